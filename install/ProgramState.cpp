@@ -1,0 +1,8 @@
+#include "ProgramState.h"
+
+namespace k38 {
+
+std::int32_t VariationSlot = 0;
+bool OverwriteVariation = false;
+
+}  // namespace k38

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need, when any is missing.
+# Called by the other scripts; safe to run again.
+set -euo pipefail
+
+k38_packages=(
+  cmake make g++ pkg-config
+  libgtest-dev
+  qt6-base-dev fonts-dejavu-core
+  libarchive-dev
+  xvfb xauth xdotool x11-utils
+  zip
+)
+
+k38_missing=()
+for p in "${k38_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    k38_missing+=("$p")
+  fi
+done
+
+if ((${#k38_missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing Debian packages: ${k38_missing[*]}" >&2
+    echo "Install them (as root: apt-get install ${k38_missing[*]}) or run this script as root." >&2
+    exit 1
+  fi
+  echo "Installing: ${k38_missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${k38_missing[@]}" >/dev/null
+fi
