@@ -1,0 +1,48 @@
+#pragma once
+// Replaces a file's contents so that a crash at any moment leaves the old or the new file whole:
+// the bytes go to a temporary file beside the target, are flushed to disk, and the temporary file
+// is renamed over the target.
+//
+// Contract of ReplaceFileContents(path, bytes):
+// - A symbolic link is followed (up to 40 links deep): its final target is written, the link
+//   stays.
+// - Refused, with nothing changed on disk: a target that exists but is not a regular file (a
+//   folder, say); a target without any write permission bit, even for the superuser (the
+//   platform's read-only attribute); a target the process may not write; a folder where the
+//   temporary file cannot be created; any failure while writing, flushing or renaming. The
+//   temporary file is removed on every failure.
+// - The new file keeps the old one's permission bits and, where the process may set them, its
+//   owner and group. A new file gets the usual permissions of a created file (0666 less umask).
+// - Hard links to the old file keep the old contents: the name gets a new file.
+//
+// The system calls go through FileWriteCalls so a test can make any of them fail (a writer that
+// fails at byte N, a full disk, a rename that is refused).
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <system_error>
+
+namespace k38::ini {
+
+/// The seam: the calls the writer makes once the temporary file is open. Defaults are POSIX.
+struct FileWriteCalls {
+  std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(const char* from, const char* to)> rename;
+
+  static FileWriteCalls Posix();
+};
+
+/// The final target of `path` after following symbolic links (relative links resolve against
+/// the link's folder). A path that is not a link is returned as it is. Fails on a link loop.
+std::filesystem::path ResolveLinks(const std::filesystem::path& path, std::error_code& error);
+
+/// Replaces the contents of `path` (created if missing) with `bytes`. Returns an empty error code
+/// on success.
+std::error_code ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
+                                    const FileWriteCalls& calls = FileWriteCalls::Posix());
+
+}  // namespace k38::ini

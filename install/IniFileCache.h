@@ -1,0 +1,47 @@
+#pragma once
+// The parsed copy of a file, kept between access objects so that the start-up scan, which opens
+// a new one for every pass, reads and parses the file once while it is unchanged.
+//
+// Contract:
+// - A copy is reused only while the file's identity still matches: device, inode, size,
+//   modification time and status-change time. Any change by another program, and a file replaced
+//   by a new one, makes the next load read the file again.
+// - File times have a coarse granularity, so a change made within the same tick as our read could
+//   leave the identity as it was. A copy read within kRacyWindow of the file's last change is
+//   therefore "racy": it is reused only after the file's bytes have been read and found equal,
+//   until the window has passed.
+// - Our own writes hand their result in (RememberDocument), so the next load after a write does
+//   not parse what was just written.
+// - A missing file, a path that is not a regular file (a folder, a device) and a file that cannot
+//   be read all load as an empty document; the state says which. Only files read are kept.
+// - Safe to call from several threads; one copy is kept (the program works on one file).
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "IniDocument.h"
+
+namespace k38::ini {
+
+/// Covers the coarsest timestamps of the file systems a user may keep the file on (FAT: 2 s).
+inline constexpr std::chrono::seconds kRacyWindow{3};
+
+enum class FileState { Missing, NotRegular, Unreadable, Read };
+
+struct LoadedDocument {
+  FileState state = FileState::Missing;
+  std::shared_ptr<const IniDocument> document;  ///< never null
+};
+
+/// The current contents of `path` (links followed), from the kept copy when it is still valid.
+LoadedDocument LoadDocument(const std::filesystem::path& path);
+
+/// Keeps `document` as the copy of `path` as it is on disk right now (after our own write).
+void RememberDocument(const std::filesystem::path& path,
+                      std::shared_ptr<const IniDocument> document);
+
+/// Drops the kept copy, so that the next load reads the file (for benchmarks of a cold start).
+void ForgetCachedFiles() noexcept;
+
+}  // namespace k38::ini

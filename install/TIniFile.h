@@ -1,0 +1,58 @@
+#pragma once
+// Access to an INI file, standing in for the platform's INI class over its profile functions.
+// One object serves one piece of work and is released right after it.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace k38 {
+
+/// The error of a refused write. what() is exactly "Unable to write to " followed by the path the
+/// object was opened with.
+class EIniFileException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Reads and writes one INI file (see install/IniDialect.h for the dialect). Every write goes to
+/// the file at once, replacing it whole, and keeps every byte it does not change.
+class TIniFile {
+ public:
+  /// Remembers the path; touches no file and never fails.
+  explicit TIniFile(std::filesystem::path fileName);
+  /// Releases the object: UpdateFile(), then nothing is held. Never fails.
+  ~TIniFile();
+  TIniFile(const TIniFile&) = delete;
+  TIniFile& operator=(const TIniFile&) = delete;
+
+  /// The path as opened.
+  const std::filesystem::path& FileName() const noexcept { return fileName_; }
+
+  /// The value of `ident` in `section` (names match without regard to ASCII case; the value is
+  /// trimmed and one pair of surrounding quotes dropped), or `defaultValue` when the file, the
+  /// section or the key does not exist. A file that cannot be read reads as empty.
+  std::string ReadString(std::string_view section, std::string_view ident,
+                         std::string_view defaultValue) const;
+
+  /// True when the section's first header has at least one key line under it.
+  bool SectionExists(std::string_view section) const;
+
+  /// Sets `ident` in `section` to `value`, adding the key or the section when missing. An empty
+  /// value writes "ident=" and never deletes the key. The value is written on one line (see
+  /// ini::SingleLineValue). Throws EIniFileException, with the file unchanged, when the write is
+  /// refused: read-only or unreadable file, not a regular file, folder where no temporary file can
+  /// be made, any I/O failure, or names that cannot be written as a key line.
+  void WriteString(std::string_view section, std::string_view ident, std::string_view value);
+
+  /// The platform's flush. Every write is already on disk, so nothing is left to do; never fails.
+  void UpdateFile() noexcept;
+
+ private:
+  [[noreturn]] void ThrowWriteError() const;
+
+  std::filesystem::path fileName_;
+};
+
+}  // namespace k38
