@@ -7,7 +7,7 @@ k38_packages=(
   cmake make g++ pkg-config
   libgtest-dev
   qt6-base-dev fonts-dejavu-core
-  libarchive-dev
+  libarchive-dev zlib1g-dev
   xvfb xauth xdotool x11-utils
   zip
 )
