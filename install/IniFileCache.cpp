@@ -43,6 +43,7 @@ struct CachedCopy {
 
 std::mutex cacheMutex;
 std::optional<CachedCopy> cached;
+CacheCounters counters;
 
 using Nanoseconds = long long;
 
@@ -59,8 +60,9 @@ Nanoseconds Now() {
 // The status-change time moves with every change to the file, even one whose writer then puts
 // the modification time back, so it is the one to judge raciness by.
 bool ChangedRecently(const struct stat& st, Nanoseconds time) {
+  const auto window = st.st_ctim.tv_nsec != 0 ? kFineRacyWindow : kCoarseRacyWindow;
   return ToNanoseconds(st.st_ctim) >
-         time - std::chrono::duration_cast<std::chrono::nanoseconds>(kRacyWindow).count();
+         time - std::chrono::duration_cast<std::chrono::nanoseconds>(window).count();
 }
 
 std::shared_ptr<const IniDocument> EmptyDocument() {
@@ -105,6 +107,8 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     result.bytes.append(buffer, static_cast<std::size_t>(got));
   }
   result.state = FileState::Read;
+  std::lock_guard lock(cacheMutex);
+  ++counters.fileReads;
   return result;
 }
 
@@ -137,6 +141,8 @@ LoadedDocument LoadDocument(const std::filesystem::path& path) {
     document = candidate->document;
   } else {
     document = std::make_shared<const IniDocument>(std::move(read.bytes));
+    std::lock_guard lock(cacheMutex);
+    ++counters.parses;
   }
   {
     std::lock_guard lock(cacheMutex);
@@ -155,6 +161,11 @@ void RememberDocument(const std::filesystem::path& path,
   } else {
     cached.reset();
   }
+}
+
+CacheCounters CacheCountersSoFar() noexcept {
+  std::lock_guard lock(cacheMutex);
+  return counters;
 }
 
 void ForgetCachedFiles() noexcept {

@@ -7,9 +7,10 @@
 //   modification time and status-change time. Any change by another program, and a file replaced
 //   by a new one, makes the next load read the file again.
 // - File times have a coarse granularity, so a change made within the same tick as our read could
-//   leave the identity as it was. A copy read within kRacyWindow of the file's last change is
-//   therefore "racy": it is reused only after the file's bytes have been read and found equal,
-//   until the window has passed.
+//   leave the identity as it was. A copy read within the racy window of the file's last change is
+//   therefore "racy": it is reused only after the file's bytes have been read again and found
+//   equal, until the window has passed. The window is kFineRacyWindow when the file system keeps
+//   sub-second times (the status-change time has nanoseconds), else kCoarseRacyWindow.
 // - Our own writes hand their result in (RememberDocument), so the next load after a write does
 //   not parse what was just written.
 // - A missing file, a path that is not a regular file (a folder, a device) and a file that cannot
@@ -24,8 +25,10 @@
 
 namespace k38::ini {
 
-/// Covers the coarsest timestamps of the file systems a user may keep the file on (FAT: 2 s).
-inline constexpr std::chrono::seconds kRacyWindow{3};
+/// Covers a kernel clock tick (at most 10 ms) and exFAT's 10 ms steps, with room to spare.
+inline constexpr std::chrono::milliseconds kFineRacyWindow{50};
+/// Covers whole-second times and FAT's 2 s steps.
+inline constexpr std::chrono::milliseconds kCoarseRacyWindow{3000};
 
 enum class FileState { Missing, NotRegular, Unreadable, Read };
 
@@ -40,6 +43,14 @@ LoadedDocument LoadDocument(const std::filesystem::path& path);
 /// Keeps `document` as the copy of `path` as it is on disk right now (after our own write).
 void RememberDocument(const std::filesystem::path& path,
                       std::shared_ptr<const IniDocument> document);
+
+/// How often files were read and parsed since the program started; shows that a scan over an
+/// unchanged file parses it once.
+struct CacheCounters {
+  unsigned long long fileReads = 0;
+  unsigned long long parses = 0;
+};
+CacheCounters CacheCountersSoFar() noexcept;
 
 /// Drops the kept copy, so that the next load reads the file (for benchmarks of a cold start).
 void ForgetCachedFiles() noexcept;

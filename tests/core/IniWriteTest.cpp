@@ -1,0 +1,150 @@
+// Writing through TIniFile: one write changes one line, adds one line to its section, or adds the
+// section at the end; every other byte stays as it was.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScratchFolder.h"
+#include "TIniFile.h"
+
+namespace k38 {
+namespace {
+
+struct WriteCase {
+  const char* name;
+  std::string before;
+  const char* section;
+  const char* key;
+  std::string value;
+  std::string after;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class IniWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWrite, ChangesOnlyTheExpectedBytes) {
+  const WriteCase& c = GetParam();
+  test::ScratchFolder folder;
+  test::WriteBytes("Aircraft.cfg", c.before);
+  {
+    TIniFile ini("Aircraft.cfg");
+    ini.WriteString(c.section, c.key, c.value);
+  }
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), c.after);
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replace, IniWrite,
+    ::testing::Values(
+        WriteCase{"keeps_spacing", "[s]\nk = old\nz=1\n", "s", "k", "new", "[s]\nk = new\nz=1\n"},
+        WriteCase{"keeps_tab_alignment", "[s]\ntitle\t\t=\told\r\n", "s", "title", "new",
+                  "[s]\ntitle\t\t=\tnew\r\n"},
+        WriteCase{"empty_value_leaves_nothing_after_equals", "[s]\nk = old\n", "s", "k", "",
+                  "[s]\nk =\n"},
+        WriteCase{"value_into_empty_key", "[s]\nk=\n", "s", "k", "v", "[s]\nk=v\n"},
+        WriteCase{"quoted_and_commented_value_replaced_whole", "[s]\nk = \"old\" ; note\n", "s",
+                  "k", "new", "[s]\nk = new\n"},
+        WriteCase{"key_and_section_in_other_case", "[FLTSIM.0]\nSim=x\n", "fltsim.0", "sim",
+                  "k38tc", "[FLTSIM.0]\nSim=k38tc\n"},
+        WriteCase{"last_line_without_break_stays_so", "[s]\r\nk=old", "s", "k", "new",
+                  "[s]\r\nk=new"},
+        WriteCase{"first_duplicate_key_only", "[s]\nk=1\nk=2\n", "s", "k", "x", "[s]\nk=x\nk=2\n"},
+        WriteCase{"first_duplicate_header_only", "[s]\nk=1\n[t]\n[s]\nk=2\n", "s", "k", "x",
+                  "[s]\nk=x\n[t]\n[s]\nk=2\n"},
+        WriteCase{"bom_kept", kBom + "[s]\nk=1\n", "s", "k", "2", kBom + "[s]\nk=2\n"},
+        WriteCase{"eight_bit_bytes_kept", "[s]\n// \xA9 1999\nk=\xE9t\xE9\n", "s", "k", "\x96",
+                  "[s]\n// \xA9 1999\nk=\x96\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    AddKey, IniWrite,
+    ::testing::Values(
+        WriteCase{"after_last_key_before_blank_and_banner", "[s]\na=1\n\n; banner\n[t]\nx=1\n", "s",
+                  "k", "v", "[s]\na=1\nk=v\n\n; banner\n[t]\nx=1\n"},
+        WriteCase{"after_header_of_empty_section", "[s]\n[t]\nx=1\n", "s", "k", "v",
+                  "[s]\nk=v\n[t]\nx=1\n"},
+        WriteCase{"commented_key_is_not_the_key", "[s]\n;k=old\n", "s", "k", "v",
+                  "[s]\nk=v\n;k=old\n"},
+        WriteCase{"empty_value_written_as_key_equals", "[s]\na=1\n", "s", "k", "", "[s]\na=1\nk=\n"},
+        WriteCase{"takes_the_break_of_the_line_it_follows", "[s]\na=1\r\n[t]\nx=1\n", "s", "k", "v",
+                  "[s]\na=1\r\nk=v\r\n[t]\nx=1\n"},
+        WriteCase{"after_last_line_without_break", "[s]\r\na=1", "s", "k", "v",
+                  "[s]\r\na=1\r\nk=v"},
+        WriteCase{"into_first_of_duplicate_headers", "[s]\na=1\n[s]\nb=2\n", "s", "k", "v",
+                  "[s]\na=1\nk=v\n[s]\nb=2\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    AddSection, IniWrite,
+    ::testing::Values(
+        WriteCase{"at_end_after_a_blank_line", "[s]\na=1\n", "t", "k", "v",
+                  "[s]\na=1\n\n[t]\nk=v\n"},
+        WriteCase{"no_second_blank_line", "[s]\na=1\n\n", "t", "k", "v", "[s]\na=1\n\n[t]\nk=v\n"},
+        WriteCase{"crlf_file", "[s]\r\na=1\r\n", "t", "k", "v", "[s]\r\na=1\r\n\r\n[t]\r\nk=v\r\n"},
+        WriteCase{"file_without_final_break_keeps_ending_so", "[s]\r\na=1", "t", "k", "v",
+                  "[s]\r\na=1\r\n\r\n[t]\r\nk=v"},
+        WriteCase{"mixed_breaks_follow_the_last_line", "[s]\na=1\n[u]\r\nb=2\r\n", "t", "k", "v",
+                  "[s]\na=1\n[u]\r\nb=2\r\n\r\n[t]\r\nk=v\r\n"},
+        WriteCase{"empty_file", "", "t", "k", "v", "[t]\r\nk=v\r\n"},
+        WriteCase{"bom_only", kBom, "t", "k", "v", kBom + "[t]\r\nk=v\r\n"},
+        WriteCase{"only_lf_file_without_break_uses_lf", "x=1\ny=2", "t", "k", "v",
+                  "x=1\ny=2\n\n[t]\nk=v"},
+        WriteCase{"section_named_like_a_key_elsewhere", "[s]\nt=1\n", "t", "k", "v",
+                  "[s]\nt=1\n\n[t]\nk=v\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueStaysOnItsLine, IniWrite,
+    ::testing::Values(
+        WriteCase{"trailing_crlf_dropped", "[s]\nk=old\n", "s", "k", "v\r\n", "[s]\nk=v\n"},
+        WriteCase{"trailing_breaks_dropped", "[s]\nk=old\n", "s", "k", "v\n\r\n\n", "[s]\nk=v\n"},
+        WriteCase{"inner_breaks_become_blanks", "[s]\nk=old\n", "s", "k", "a\r\n[t]\nb\rc",
+                  "[s]\nk=a [t] b c\n"},
+        WriteCase{"only_breaks_is_empty", "[s]\nk=old\n", "s", "k", "\r\n", "[s]\nk=\n"},
+        WriteCase{"nul_ends_the_value", "[s]\nk=old\n", "s", "k", std::string("a\0b", 3),
+                  "[s]\nk=a\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniWriteThenRead, EmptyHeaderBecomesPresent) {
+  test::ScratchFolder folder;
+  test::WriteBytes("Aircraft.cfg", "[fltsim.3]\n[fltsim.4]\nk=v\n");
+  TIniFile ini("Aircraft.cfg");
+  EXPECT_FALSE(ini.SectionExists("fltsim.3"));
+  ini.WriteString("fltsim.3", "title", "x");
+  EXPECT_TRUE(ini.SectionExists("fltsim.3")) << "after a write into it the section is present";
+  EXPECT_EQ(ini.ReadString("fltsim.3", "title", ""), "x");
+}
+
+TEST(IniWriteThenRead, EmptyValueKeepsTheKey) {
+  test::ScratchFolder folder;
+  test::WriteBytes("Aircraft.cfg", "[s]\nk=v\n");
+  TIniFile ini("Aircraft.cfg");
+  ini.WriteString("s", "k", "");
+  EXPECT_EQ(ini.ReadString("s", "k", "<gone>"), "") << "an empty write never deletes the key";
+  EXPECT_TRUE(ini.SectionExists("s"));
+}
+
+TEST(IniWriteThenRead, MissingFileIsCreated) {
+  test::ScratchFolder folder;
+  TIniFile("Aircraft.cfg").WriteString("s", "k", "v");
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), "[s]\r\nk=v\r\n");
+}
+
+TEST(IniWriteThenRead, ReleaseAddsNothing) {
+  test::ScratchFolder folder;
+  const std::string before = "; tuned for years\r\n[s]\r\nk = v \r\n";
+  test::WriteBytes("Aircraft.cfg", before);
+  {
+    TIniFile ini("Aircraft.cfg");
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "v");
+    ini.UpdateFile();
+  }
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), before) << "reads and release keep the file as it was";
+}
+
+}  // namespace
+}  // namespace k38
