@@ -1,0 +1,204 @@
+#include "TZipMaster.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace k38 {
+namespace fs = std::filesystem;
+
+TZipExtrOptions::TZipExtrOptions(std::initializer_list<TZipExtrOption> options) {
+  for (TZipExtrOption o : options) Include(o);
+}
+TZipExtrOptions& TZipExtrOptions::Include(TZipExtrOption option) {
+  bits_ |= Bit(option);
+  return *this;
+}
+TZipExtrOptions& TZipExtrOptions::Exclude(TZipExtrOption option) {
+  bits_ &= ~Bit(option);
+  return *this;
+}
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool IsSeparator(char c) { return c == '/' || c == static_cast<char>(fs::path::preferred_separator); }
+
+/// Version numbers as the user knows them: 152 is "1.52".
+std::string VersionText(int v) {
+  std::string minor = std::to_string(v % 100);
+  if (minor.size() < 2) minor.insert(0, "0");
+  return std::to_string(v / 100) + "." + minor;
+}
+
+class BusyCursor {
+ public:
+  explicit BusyCursor(ZipHost& host) : host_(host) { host_.SetBusy(true); }
+  ~BusyCursor() { host_.SetBusy(false); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  ZipHost& host_;
+};
+
+}  // namespace
+
+TZipMaster::TZipMaster(ZipHost& host) : host_(host) {}
+
+void TZipMaster::Report(const std::string& text, bool keep) {
+  if (keep) messages_.push_back({TZipMessageLevel::Error, {}, text});
+  if (!unattended_) host_.ShowComponentMessage(text);
+}
+
+void TZipMaster::SetZipFileName(const std::string& path) {
+  entries_.clear();
+  zipFileName_ = path;
+  if (path.empty()) return;
+  std::error_code ec;
+  if (fs::status(path, ec).type() == fs::file_type::not_found) return;
+
+  std::vector<std::string> shown;
+  bool failed = false;
+  {
+    BusyCursor busy(host_);
+    int error = 0;
+    auto source = FileByteSource::Open(path, error);
+    if (!source && error == ENOENT) return;
+    ZipReadResult read;
+    if (source) {
+      read = ReadZipDirectory(*source);
+    } else {
+      read.error = error == EISDIR ? "it is a folder" : std::string("it cannot be opened (") +
+                                                            std::strerror(error) + ")";
+    }
+    if (!read.ok) {
+      failed = true;
+      shown.push_back("Unable to read the Zip file " + Quoted(path) + ": " + read.error + ".");
+    } else {
+      const ZipDirectory& d = read.directory;
+      if (d.directoryShift != 0) {
+        const auto by = static_cast<std::uint64_t>(d.directoryShift < 0 ? -d.directoryShift
+                                                                        : d.directoryShift);
+        shown.push_back("Warning: the central directory of the Zip file " + Quoted(path) +
+                        " does not start where its end record says (" + std::to_string(by) +
+                        (d.directoryShift > 0 ? " bytes later" : " bytes earlier") +
+                        "); it is read from where it starts.");
+      }
+      if (d.trailingIrregular) {
+        shown.push_back("Warning: the Zip file " + Quoted(path) + " has " +
+                        std::to_string(d.trailingBytes) +
+                        " bytes after its end record; they are ignored.");
+      }
+      for (const ZipEntry& e : d.entries) {
+        if (e.kind != ZipEntryKind::Folder) entries_.push_back(e);
+      }
+    }
+  }
+  if (failed) zipFileName_.clear();
+  for (const std::string& text : shown) Report(text, false);
+}
+
+void TZipMaster::SetDLLDirectory(const std::string& directory) {
+  dllDirectory_ = directory;
+  // The root keeps its only separator.
+  while (dllDirectory_.size() > 1 && IsSeparator(dllDirectory_.back())) dllDirectory_.pop_back();
+}
+
+bool TZipMaster::Load_Unz_Dll() {
+  if (library_.IsOpen()) return true;
+  return LoadOnce();
+}
+
+bool TZipMaster::LoadOnce() {
+  std::string file = UnzDllName;
+  if (!dllDirectory_.empty()) {
+    const fs::path inData = fs::path(dllDirectory_) / UnzDllName;
+    std::error_code ec;
+    if (fs::exists(inData, ec)) {
+      file = inData.string();
+      // dlopen searches for a name without a separator; a path in the current folder has one.
+      if (file.find('/') == std::string::npos) file = "./" + file;
+    }
+  }
+  std::string error;
+  if (!library_.Open(file, error)) {
+    Report("Unable to load the unzip library " + Quoted(file) +
+               (file == UnzDllName ? " (it is neither in " + Quoted(dllDirectory_) +
+                                         " nor on the system's library path)."
+                                   : "."),
+           true);
+    return false;
+  }
+  if (library_.Exec() == nullptr) {
+    Report("The unzip library " + Quoted(file) + " has no entry point \"UnzDllExec\".", true);
+  }
+  if (library_.Version() == nullptr) {
+    Report("The unzip library " + Quoted(file) + " has no entry point \"GetUnzDllVersion\".",
+           true);
+  }
+  return true;
+}
+
+int TZipMaster::UnzVers() const {
+  return library_.IsOpen() && library_.Version() != nullptr ? library_.Version()() : 0;
+}
+
+bool TZipMaster::HadErrors() const {
+  for (const TZipMessage& m : messages_) {
+    if (m.level == TZipMessageLevel::Error) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> TZipMaster::ErrorTexts() const {
+  std::vector<std::string> texts;
+  for (const TZipMessage& m : messages_) {
+    if (m.level == TZipMessageLevel::Error) texts.push_back(m.text);
+  }
+  return texts;
+}
+
+int TZipMaster::Extract() {
+  successCnt_ = 0;
+  messages_.clear();
+  std::error_code ec;
+  if (zipFileName_.empty()) {
+    Report("Unable to extract files: no readable Zip file is open.", true);
+    return 0;
+  }
+  if (!fs::is_regular_file(zipFileName_, ec)) {
+    Report("Unable to extract files: the Zip file " + Quoted(zipFileName_) + " does not exist.",
+           true);
+    return 0;
+  }
+  if (!library_.IsOpen() && !LoadOnce()) return 0;
+  const std::string from = "Unable to extract files from " + Quoted(zipFileName_) + ": ";
+  const std::string lib = "the unzip library " + Quoted(library_.File());
+  if (library_.Exec() == nullptr) {
+    Report(from + lib + " has no entry point \"UnzDllExec\".", true);
+    return 0;
+  }
+  if (library_.Version() == nullptr) {
+    // Without a version we cannot know the record it expects; we hand it nothing.
+    Report(from + lib + " does not tell its version (no entry point \"GetUnzDllVersion\").", true);
+    return 0;
+  }
+  const int version = library_.Version()();
+  if (version < MinUnzDllVersion) {
+    Report(from + lib + " is version " + VersionText(version) + "; version " +
+               VersionText(MinUnzDllVersion) + " or later is needed.",
+           true);
+    return 0;
+  }
+  // Unpacking into the working directory instead would scatter the files over whatever is there.
+  if (extrBaseDir_.empty() || !fs::is_directory(extrBaseDir_, ec)) {
+    Report(from + "the destination folder " + Quoted(extrBaseDir_) + " does not exist.", true);
+    return 0;
+  }
+  return ExtractWithLibrary();
+}
+
+}  // namespace k38

@@ -1,0 +1,111 @@
+// One extraction by the unzip library: the record we hand it and the answers to its callbacks.
+
+#include <optional>
+
+#include "TZipMaster.h"
+
+namespace k38 {
+
+/// Lives for one UnzDllExec call; its address is the callback's `user`.
+class TZipMaster::Run {
+ public:
+  explicit Run(TZipMaster& zm) : zm_(zm) {}
+
+  static int32_t Callback(UnzCallbackData* data, void* user) {
+    auto* run = static_cast<Run*>(user);
+    // Nothing may unwind into the library: keep the exception and stop the run instead.
+    try {
+      int32_t reply = run->Handle(*data);
+      run->zm_.host_.ProcessPendingInput();
+      return reply;
+    } catch (...) {
+      if (!run->failure_) run->failure_ = std::current_exception();
+      return UNZ_REPLY_ABORT;
+    }
+  }
+
+  std::exception_ptr Failure() const { return failure_; }
+  const std::string& LastError() const { return lastError_; }
+
+ private:
+  int32_t Handle(UnzCallbackData& d) {
+    if (failure_) return UNZ_REPLY_ABORT;
+    switch (d.kind) {
+      case UNZ_CB_MESSAGE:
+        Keep(d);
+        return UNZ_REPLY_CONTINUE;
+      case UNZ_CB_PASSWORD:
+        return AnswerPassword(d);
+      default:  // progress, and kinds of a newer library that we do not know
+        return UNZ_REPLY_CONTINUE;
+    }
+  }
+
+  void Keep(const UnzCallbackData& d) {
+    TZipMessageLevel level = TZipMessageLevel::Error;
+    switch (d.level) {
+      case UNZ_MSG_TRACE: level = TZipMessageLevel::Trace; break;
+      case UNZ_MSG_INFO: level = TZipMessageLevel::Info; break;
+      case UNZ_MSG_WARNING: level = TZipMessageLevel::Warning; break;
+      default: break;
+    }
+    std::string text = d.text != nullptr ? d.text : "";
+    if (level == TZipMessageLevel::Error) lastError_ = text;
+    zm_.messages_.push_back({level, d.entry != nullptr ? d.entry : "", std::move(text)});
+  }
+
+  int32_t AnswerPassword(UnzCallbackData& d) {
+    if (zm_.unattended_) return UNZ_REPLY_SKIP;
+    const std::string entry = d.entry != nullptr ? d.entry : "";
+    if (d.attempt > 1) {
+      zm_.host_.ShowComponentMessage("The password for " + ("\"" + entry + "\"") +
+                                     " is wrong; please try again.");
+    }
+    std::optional<std::string> answer = zm_.host_.AskPassword(entry);
+    if (!answer) return UNZ_REPLY_SKIP;
+    password_ = std::move(*answer);
+    d.answer = password_.c_str();
+    return UNZ_REPLY_PASSWORD;
+  }
+
+  TZipMaster& zm_;
+  std::exception_ptr failure_;
+  std::string password_;
+  std::string lastError_;
+};
+
+int TZipMaster::ExtractWithLibrary() {
+  std::vector<const char*> patterns;
+  patterns.reserve(fSpecArgs_.size());
+  for (const std::string& p : fSpecArgs_) patterns.push_back(p.c_str());
+
+  UnzExecRecord record{};
+  record.size = sizeof record;
+  record.version = UNZ_RECORD_VERSION;
+  record.archivePath = zipFileName_.c_str();
+  record.destination = extrBaseDir_.c_str();
+  record.patterns = patterns.empty() ? nullptr : patterns.data();
+  record.patternCount = static_cast<uint32_t>(patterns.size());
+  record.options = (extrOptions_.Contains(ExtrOverWrite) ? UNZ_OPT_OVERWRITE : 0u) |
+                   (extrOptions_.Contains(ExtrDirNames) ? UNZ_OPT_DIRNAMES : 0u) |
+                   (verbose_ ? UNZ_OPT_VERBOSE : 0u) | (trace_ ? UNZ_OPT_TRACE : 0u);
+  Run run(*this);
+  record.callback = &Run::Callback;
+  record.user = &run;
+
+  const int32_t result = library_.Exec()(&record);
+  if (run.Failure()) {
+    successCnt_ = result > 0 ? result : 0;
+    std::rethrow_exception(run.Failure());
+  }
+  if (result < 0) {
+    std::string why = run.LastError();
+    if (why.empty()) why = "The unzip library reported failure " + std::to_string(result) + ".";
+    Report("Unable to extract files from \"" + zipFileName_ + "\". " + why, true);
+    return 0;
+  }
+  successCnt_ = result;
+  return successCnt_;
+}
+
+}  // namespace k38
