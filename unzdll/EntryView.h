@@ -1,0 +1,47 @@
+#pragma once
+// What the decompression engine sees of one entry: the bytes of its local header and data, cut
+// out of the archive, followed by a central directory of our making that holds that entry alone.
+//
+// So the engine can only ever reach the bytes our own reader assigned to the entry: names and
+// offsets are ours, a damaged neighbour cannot end the run, and bytes in front of the archive,
+// odd end records and long comments never reach it.
+
+#include <archive.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ByteSource.h"
+#include "ZipDirectory.h"
+
+namespace k38::unz {
+
+/// The central record and end record(s) for `entry` alone, its local header at offset 0 and the
+/// directory at `directoryOffset`. ZIP64 records are written where the values need them.
+std::vector<std::uint8_t> SingleEntryDirectory(const ZipEntry& entry,
+                                               std::uint64_t directoryOffset);
+
+class EntryView {
+ public:
+  /// `length` bytes of `source` from `start`, then `directory`. `buffer` is the read buffer,
+  /// reused across entries; it must outlive the view.
+  EntryView(ByteSource& source, std::uint64_t start, std::uint64_t length,
+            std::vector<std::uint8_t> directory, std::vector<std::uint8_t>& buffer);
+
+  /// Hands the view to `a` as its read and seek callbacks and opens it.
+  int Open(struct archive* a);
+
+ private:
+  static la_ssize_t Read(struct archive* a, void* self, const void** out);
+  static la_int64_t Seek(struct archive* a, void* self, la_int64_t offset, int whence);
+  std::uint64_t Size() const { return length_ + directory_.size(); }
+
+  ByteSource& source_;
+  std::uint64_t start_;
+  std::uint64_t length_;
+  std::vector<std::uint8_t> directory_;
+  std::vector<std::uint8_t>& buffer_;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace k38::unz
