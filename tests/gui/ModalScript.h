@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QtTest>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -53,6 +54,11 @@ class ModalScript : public QObject {
     Step step = std::move(steps_.front());
     steps_.pop_front();
     ++handled_;
+    // Keys go to the active window (mnemonics need it); make the box that, as a user's click would.
+    modal->activateWindow();
+    if (!QTest::qWaitForWindowActive(modal, 1000)) {
+      qWarning("ModalScript: %s did not become active", qPrintable(modal->windowTitle()));
+    }
     step(modal);
   }
 
