@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real installer on a private X server, in a scratch copy of an aircraft folder: Next on the
+# welcome window, Cancel on the main window; the program must end and "Aircraft.cfg" must be
+# byte for byte as it was.
+# Usage: cancel-leaves-config.sh INSTALLER AIRCRAFT_FOLDER
+set -euo pipefail
+
+installer=$(realpath "$1")
+fixture=$(realpath "$2")
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=x11-session.sh
+source "$here/x11-session.sh"
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d)
+trap 'k38_stop_all; rm -rf "$scratch"' EXIT
+mkdir "$scratch/aircraft" "$scratch/aircraft/k38-plov-data"
+cp "$fixture/Aircraft.cfg" "$scratch/aircraft/"
+
+k38_start_x "$scratch"
+
+(cd "$scratch/aircraft" && QT_QPA_PLATFORM=xcb exec "$installer") >"$scratch/installer.log" 2>&1 &
+installer_pid=$!
+k38_pids+=("$installer_pid")
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- installer output" >&2
+  cat "$scratch/installer.log" >&2
+  exit 1
+}
+
+welcome="Welcome to the K-38 Quorvane install program"
+main="k38-plov-Install v1.0"
+
+# Next > sits at 304,216 (75 x 25) in the welcome window; Cancel at 200,112 in the main window.
+k38_click_until_gone "$welcome" 341 228 || fail "Next did not close the welcome window"
+main_id=$(k38_wait_window "$main" 20) || fail "the main window did not come up after Next"
+k38_click "$main_id" 237 124
+status=0
+k38_wait_exit "$installer_pid" 20 || status=$?
+[[ $status -eq 0 ]] || fail "the installer did not end cleanly after Cancel (status $status)"
+
+cmp "$fixture/Aircraft.cfg" "$scratch/aircraft/Aircraft.cfg" ||
+  fail "Aircraft.cfg changed although the user only pressed Next and Cancel"
+[[ -z $(ls -A "$scratch/aircraft/k38-plov-data") ]] || fail "something was written to the data folder"
+[[ $(ls -A "$scratch/aircraft" | sort | tr '\n' ' ') == "Aircraft.cfg k38-plov-data " ]] ||
+  fail "files appeared in the aircraft folder: $(ls -A "$scratch/aircraft")"
+echo "PASS: Next, then Cancel; Aircraft.cfg unchanged"
