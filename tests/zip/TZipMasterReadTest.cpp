@@ -1,0 +1,101 @@
+// Setting ZipFileName: what the component lists and shows.
+
+#include <gtest/gtest.h>
+
+#include "TZipMaster.h"
+#include "ZipTestSupport.h"
+
+namespace k38::test {
+namespace {
+
+class ReadTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  FakeZipHost host;
+  TZipMaster zm{host};
+};
+
+TEST_F(ReadTest, VersionText) { EXPECT_EQ(TZipMaster::Version(), "1.60 N"); }
+
+TEST_F(ReadTest, MissingArchiveListsNothingAndSaysNothing) {
+  const std::string path = (dir / "absent.zip").string();
+  zm.SetZipFileName(path);
+  EXPECT_EQ(zm.Count(), 0);
+  EXPECT_TRUE(host.shown.empty()) << "a missing archive is not a reading failure";
+  EXPECT_EQ(zm.ZipFileName(), path) << "the name is kept, so extraction can name what is missing";
+}
+
+TEST_F(ReadTest, ListsFilesOnlyWithTheBusyCursorOn) {
+  std::vector<FixtureEntry> entries;
+  for (const char* n : {"a.bmp", "tex/b.bmp", "c.cfg", "d.txt", "e.dds"}) entries.push_back({n, n});
+  entries.push_back({"tex/", "", false, 040755});
+  WriteFile(dir / "five.zip", MakeZip(entries));
+  zm.SetZipFileName((dir / "five.zip").string());
+  EXPECT_EQ(zm.Count(), 5) << "five files and a folder entry list as five";
+  EXPECT_TRUE(host.shown.empty());
+  EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ReadTest, FailedReadingShowsItAndForgetsTheName) {
+  WriteFile(dir / "text.zip", std::string(300, 'x'));
+  zm.SetZipFileName((dir / "text.zip").string());
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("text.zip"), std::string::npos) << "the message names the file";
+  EXPECT_EQ(zm.Count(), 0);
+  EXPECT_EQ(zm.ZipFileName(), "") << "after a failed reading the archive is forgotten";
+  EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false})) << "busy is off before the box";
+}
+
+TEST_F(ReadTest, FolderAtTheArchivePathFails) {
+  fs::create_directory(dir / "folder.zip");
+  zm.SetZipFileName((dir / "folder.zip").string());
+  EXPECT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(zm.ZipFileName(), "");
+}
+
+TEST_F(ReadTest, BytesInFrontAndBehindAreWarningsOnly) {
+  WriteFile(dir / "odd.zip", std::string(64, 'M') + MakeZip({{"a.txt", "alpha"}}) + "junk");
+  zm.SetZipFileName((dir / "odd.zip").string());
+  EXPECT_EQ(zm.Count(), 1) << "the reading goes on after the warnings";
+  ASSERT_EQ(host.shown.size(), 2u) << "one warning for each irregularity";
+  EXPECT_NE(host.shown[0].find("64 bytes later"), std::string::npos) << host.shown[0];
+  EXPECT_NE(host.shown[1].find("4 bytes after"), std::string::npos) << host.shown[1];
+  EXPECT_FALSE(zm.ZipFileName().empty());
+}
+
+TEST_F(ReadTest, UnattendedShowsNothing) {
+  zm.SetUnattended(true);
+  WriteFile(dir / "text.zip", "not a zip at all, not even close to one.");
+  zm.SetZipFileName((dir / "text.zip").string());
+  EXPECT_TRUE(host.shown.empty());
+  EXPECT_EQ(zm.ZipFileName(), "");
+}
+
+TEST_F(ReadTest, CorpusDamageIsShownOnce) {
+  if (ZipCorpus().empty()) GTEST_SKIP() << "corpus not present";
+  zm.SetZipFileName((ZipCorpus() / "cd_bad_signature.zip").string());
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("wrong signature"), std::string::npos) << host.shown[0];
+}
+
+struct DirCase {
+  const char* given;
+  const char* kept;
+};
+class DllDirectoryTest : public ::testing::TestWithParam<DirCase> {};
+
+TEST_P(DllDirectoryTest, KeptWithoutTrailingSeparator) {
+  FakeZipHost host;
+  TZipMaster zm(host);
+  zm.SetDLLDirectory(GetParam().given);
+  EXPECT_EQ(zm.DLLDirectory(), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DllDirectoryTest,
+                         ::testing::Values(DirCase{"./k38-plov-data/", "./k38-plov-data"},
+                                           DirCase{"./k38-plov-data", "./k38-plov-data"},
+                                           DirCase{"data//", "data"}, DirCase{"/", "/"},
+                                           DirCase{"", ""}));
+
+}  // namespace
+}  // namespace k38::test

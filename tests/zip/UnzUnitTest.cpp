@@ -1,0 +1,109 @@
+// The unzip library's name rules: which entries a pattern selects, where a stored name lands.
+
+#include <gtest/gtest.h>
+
+#include "PatternMatch.h"
+#include "TargetName.h"
+
+namespace k38::unz {
+namespace {
+
+struct PatternCase {
+  const char* label;
+  const char* name;
+  const char* pattern;
+  bool matches;
+};
+std::ostream& operator<<(std::ostream& o, const PatternCase& c) { return o << c.label; }
+
+class PatternTest : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(PatternTest, Matches) {
+  const PatternCase& c = GetParam();
+  EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches)
+      << "\"" << c.name << "\" against \"" << c.pattern << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PatternTest,
+    ::testing::Values(
+        PatternCase{"StarDotStarMatchesDotted", "file.with.dots.txt", "*.*", true},
+        // The DOS meaning: "*.*" is every file, names without a dot included.
+        PatternCase{"StarDotStarMatchesNoDot", "README", "*.*", true},
+        PatternCase{"StarDotStarMatchesTrailingDot", "trailingdot.", "*.*", true},
+        PatternCase{"StarDotStarMatchesInFolder", "tex/LICENSE", "*.*", true},
+        PatternCase{"PrefixDotStarMatchesBareName", "panel", "panel.*", true},
+        PatternCase{"PrefixDotStarMatchesExtension", "panel.cfg", "panel.*", true},
+        PatternCase{"ExtensionSelects", "tex/a.bmp", "*.bmp", true},
+        PatternCase{"ExtensionRejects", "tex/a.dds", "*.bmp", false},
+        PatternCase{"CaseIgnored", "TEX/A.BMP", "*.bmp", true},
+        PatternCase{"QuestionMarkOneChar", "a1.bmp", "a?.bmp", true},
+        PatternCase{"QuestionMarkNotZero", "a.bmp", "a?.bmp", false},
+        PatternCase{"PlainNameMatchesLastElement", "tex/sub/b.bmp", "b.bmp", true},
+        PatternCase{"PathPatternMatchesWholeName", "tex/sub/b.bmp", "tex/*", true},
+        PatternCase{"PathPatternRejectsOtherFolder", "docs/b.bmp", "tex/*", false},
+        PatternCase{"BackslashIsASeparator", "tex\\sub\\b.bmp", "tex/sub/*", true},
+        PatternCase{"ManyStarsStayFast", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+                    "*a*a*a*a*a*a*a*a*a*a*a*c", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PatternTest, NoPatternsMeansEverything) {
+  EXPECT_TRUE(MatchesAnyPattern("anything", {}));
+  EXPECT_FALSE(MatchesAnyPattern("a.dds", {"*.bmp", "*.cfg"}));
+  EXPECT_TRUE(MatchesAnyPattern("a.cfg", {"*.bmp", "*.cfg"}));
+}
+
+struct NameCase {
+  const char* label;
+  std::string stored;
+  bool keepFolders;
+  bool ok;
+  std::string file;
+  std::vector<std::string> folders;
+};
+std::ostream& operator<<(std::ostream& o, const NameCase& c) { return o << c.label; }
+
+class TargetNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(TargetNameTest, LandsInsideTheDestination) {
+  const NameCase& c = GetParam();
+  TargetName t = MakeTargetName(c.stored, c.keepFolders);
+  ASSERT_EQ(t.ok, c.ok) << t.refusal;
+  if (!c.ok) {
+    EXPECT_FALSE(t.refusal.empty()) << "a refusal says why";
+    return;
+  }
+  EXPECT_EQ(t.file, c.file);
+  EXPECT_EQ(t.folders, c.folders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flat, TargetNameTest,
+    ::testing::Values(
+        NameCase{"Plain", "a.bmp", false, true, "a.bmp", {}},
+        NameCase{"FoldersDropped", "tex/sub/b.bmp", false, true, "b.bmp", {}},
+        NameCase{"DotDotDropped", "../../evil.txt", false, true, "evil.txt", {}},
+        NameCase{"AbsoluteDropped", "/etc/evil.txt", false, true, "evil.txt", {}},
+        NameCase{"UncDropped", "//server/share/evil.txt", false, true, "evil.txt", {}},
+        NameCase{"BackslashSplits", "C:\\Windows\\evil.txt", false, true, "evil.txt", {}},
+        NameCase{"EmptyRefused", "", false, false, "", {}},
+        NameCase{"DotRefused", ".", false, false, "", {}},
+        NameCase{"DotDotRefused", "sub/..", false, false, "", {}},
+        NameCase{"TrailingSlashRefused", "sub/", false, false, "", {}},
+        NameCase{"ColonRefused", "good.txt:stream", false, false, "", {}},
+        NameCase{"DriveRelativeRefused", "C:evil.txt", false, false, "", {}},
+        NameCase{"NulRefused", std::string("te\0t", 4), false, false, "", {}},
+        NameCase{"SpacesKept", "trailing space ", false, true, "trailing space ", {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+INSTANTIATE_TEST_SUITE_P(
+    WithFolders, TargetNameTest,
+    ::testing::Values(
+        NameCase{"FoldersKept", "tex/sub/b.bmp", true, true, "b.bmp", {"tex", "sub"}},
+        NameCase{"ClimbingDropped", "a/../../b/c.txt", true, true, "c.txt", {"a", "b"}},
+        NameCase{"RootDropped", "/etc/x.txt", true, true, "x.txt", {"etc"}},
+        NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace k38::unz

@@ -1,0 +1,195 @@
+#include "ZipTestSupport.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace k38::test {
+
+fs::path ZipCorpus() {
+  const fs::path p = fs::path(K38_CORPUS_DIR) / "zip";
+  return fs::is_directory(p) ? p : fs::path();
+}
+fs::path BuiltUnzDll() { return K38_UNZDLL_PATH; }
+fs::path FakeUnzDll(const std::string& which) {
+  return fs::path(K38_FAKE_UNZDLL_DIR) / ("fake_unzdll_" + which + ".so");
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+ScratchDir::ScratchDir() {
+  std::random_device rd;
+  for (;;) {
+    path_ = fs::temp_directory_path() /
+            ("k38-zip-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    if (fs::create_directory(path_)) break;
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string rel = fs::relative(it->path(), root).string();
+    const fs::file_status st = it->symlink_status();
+    if (fs::is_symlink(st)) {
+      out[rel] = "link -> " + fs::read_symlink(it->path()).string();
+    } else if (fs::is_directory(st)) {
+      out[rel] = "folder";
+    } else {
+      out[rel] = "file: " + ReadFile(it->path());
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> FileNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.is_regular_file() && !e.is_symlink()) names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> FakeZipHost::AskPassword(const std::string& entry) {
+  asked.push_back(entry);
+  if (passwords.empty()) return defaultPassword;
+  auto answer = passwords.front();
+  passwords.pop_front();
+  return answer;
+}
+
+void FakeZipHost::ProcessPendingInput() {
+  ++pumps;
+  if (onPump) onPump(pumps);
+}
+
+namespace {
+
+void Put16(std::string& s, std::uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, std::uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+std::string RawDeflate(const std::string& data) {
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
+  }
+  std::string out(deflateBound(&z, data.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+std::string MakeZip(const std::vector<FixtureEntry>& entries) {
+  std::string body, central;
+  for (const FixtureEntry& e : entries) {
+    const std::string packed = e.deflate ? RawDeflate(e.data) : e.data;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+    const auto offset = static_cast<std::uint32_t>(body.size());
+    const std::uint16_t method = e.deflate ? 8 : 0;
+    auto common = [&](std::string& s) {
+      Put16(s, e.flags);
+      Put16(s, method);
+      Put16(s, 0x6000);  // 12:00
+      Put16(s, 0x5A21);  // 2025-01-01
+      Put32(s, crc);
+      Put32(s, static_cast<std::uint32_t>(packed.size()));
+      Put32(s, static_cast<std::uint32_t>(e.data.size()));
+      Put16(s, static_cast<std::uint32_t>(e.name.size()));
+      Put16(s, 0);
+    };
+    Put32(body, 0x04034b50);
+    Put16(body, 20);
+    common(body);
+    body += e.name;
+    body += packed;
+    Put32(central, 0x02014b50);
+    Put16(central, 0x0314);  // made by Unix
+    Put16(central, 20);
+    common(central);
+    Put16(central, 0);  // comment
+    Put16(central, 0);  // disk
+    Put16(central, 0);  // internal attributes
+    Put32(central, e.unixMode << 16);
+    Put32(central, offset);
+    central += e.name;
+  }
+  std::string zip = body + central;
+  Put32(zip, 0x06054b50);
+  Put32(zip, 0);
+  Put16(zip, static_cast<std::uint32_t>(entries.size()));
+  Put16(zip, static_cast<std::uint32_t>(entries.size()));
+  Put32(zip, static_cast<std::uint32_t>(central.size()));
+  Put32(zip, static_cast<std::uint32_t>(body.size()));
+  Put16(zip, 0);
+  return zip;
+}
+
+std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std::string& password,
+                             const std::string& encryption) {
+  struct archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  if (archive_write_set_options(a, ("zip:encryption=" + encryption).c_str()) != ARCHIVE_OK ||
+      archive_write_set_passphrase(a, password.c_str()) != ARCHIVE_OK) {
+    std::string why = archive_error_string(a);
+    archive_write_free(a);
+    throw std::runtime_error("libarchive cannot encrypt: " + why);
+  }
+  std::vector<char> buffer(1 << 20);
+  size_t used = 0;
+  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
+  for (const FixtureEntry& e : entries) {
+    struct archive_entry* ae = archive_entry_new();
+    archive_entry_set_pathname(ae, e.name.c_str());
+    archive_entry_set_filetype(ae, AE_IFREG);
+    archive_entry_set_perm(ae, 0644);
+    archive_entry_set_size(ae, static_cast<la_int64_t>(e.data.size()));
+    archive_write_header(a, ae);
+    archive_write_data(a, e.data.data(), e.data.size());
+    archive_entry_free(ae);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return std::string(buffer.data(), used);
+}
+
+}  // namespace k38::test

@@ -1,0 +1,86 @@
+#pragma once
+// What the archive tests share: a scratch folder, a snapshot of a folder tree, a fake desktop,
+// archives made at run time, and where the corpus and the built libraries are.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZipHost.h"
+
+namespace k38::test {
+
+namespace fs = std::filesystem;
+
+/// The corpus folder with the ZIP archives, or empty when it is not there.
+fs::path ZipCorpus();
+/// The unzip library as built ("UNZDLL.DLL").
+fs::path BuiltUnzDll();
+/// The test libraries that lack entry points or report an old version.
+fs::path FakeUnzDll(const std::string& which);
+
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& bytes);
+
+/// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+/// Every folder, file (with its bytes) and link (with its target) below `root`, by relative path.
+/// Links are recorded, never followed.
+std::map<std::string, std::string> Snapshot(const fs::path& root);
+
+/// The regular files directly in `folder`, sorted.
+std::vector<std::string> FileNames(const fs::path& folder);
+
+/// Records what the component showed and asked; answers password requests from a queue.
+class FakeZipHost : public ZipHost {
+ public:
+  void ShowComponentMessage(const std::string& text) override { shown.push_back(text); }
+  std::optional<std::string> AskPassword(const std::string& entry) override;
+  void SetBusy(bool busy) override { busyChanges.push_back(busy); }
+  void ProcessPendingInput() override;
+
+  std::vector<std::string> shown;
+  std::vector<std::string> asked;  ///< entries a password was asked for, in order
+  std::vector<bool> busyChanges;
+  int pumps = 0;
+  /// Answers in turn; when empty, `defaultPassword` (nullopt: Cancel).
+  std::deque<std::optional<std::string>> passwords;
+  std::optional<std::string> defaultPassword;
+  /// Called at every ProcessPendingInput (to look at the destination mid-run, or to throw).
+  std::function<void(int pump)> onPump;
+};
+
+/// One entry of an archive made by a test.
+struct FixtureEntry {
+  std::string name;
+  std::string data;
+  bool deflate = false;
+  std::uint32_t unixMode = 0100644;  ///< 0120000 | 0777 makes a link whose target is `data`
+  std::uint16_t flags = 0;           ///< bit 11: UTF-8 name
+};
+
+/// A plain ZIP archive (stored or deflated entries, made by Unix), central order as given.
+std::string MakeZip(const std::vector<FixtureEntry>& entries);
+/// An archive of encrypted, deflated entries, made by libarchive's writer; `encryption` is
+/// "traditional" or "aes256".
+std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std::string& password,
+                             const std::string& encryption);
+
+}  // namespace k38::test
