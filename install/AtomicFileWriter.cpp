@@ -33,9 +33,12 @@ class TemporaryFile {
     std::random_device entropy;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const fs::path candidate =
-          folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter++) + "-" + std::to_string(entropy() % 1000000));
+      std::string name = ".";
+      name.append(target.filename().string());
+      name.append(".tmp-").append(std::to_string(::getpid()));
+      name.append("-").append(std::to_string(counter++));
+      name.append("-").append(std::to_string(entropy() % 1000000));
+      const fs::path candidate = folder / name;
       fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd_ >= 0) {
         path_ = candidate;

@@ -1,28 +1,47 @@
 #include "IniDocument.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
 #include "IniDialect.h"
 
 namespace k38::ini {
 
-IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
+IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
+  if (bytes_.size() >= kMaxBytes) throw std::length_error("INI file too large");
+  Parse();
+}
 
 bool IniDocument::HasUtf8Bom() const noexcept { return bytes_.starts_with(kUtf8Bom); }
 
 void IniDocument::Parse() {
+  const char* const data = bytes_.data();
   const std::size_t size = bytes_.size();
+  lines_.reserve(static_cast<std::size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
   std::size_t pos = HasUtf8Bom() ? kUtf8Bom.size() : 0;
   bool first = true;
+  // Kept across lines, so a file of lone CRs is not searched to its end once per line.
+  std::size_t nextLf = 0;
+  bool nextLfKnown = false;
   while (pos < size) {
-    Line line;
-    line.begin = first ? 0 : pos;
-    std::size_t brk = bytes_.find_first_of("\r\n", pos);
-    if (brk == std::string::npos) brk = size;
-    line.contentEnd = brk;
-    line.end = brk;
-    if (brk < size) {
-      line.end = (bytes_[brk] == '\r' && brk + 1 < size && bytes_[brk + 1] == '\n') ? brk + 2
-                                                                                   : brk + 1;
+    // The next LF, then any lone CR before it: both end a line, as does a CR LF pair.
+    if (!nextLfKnown || nextLf < pos) {
+      nextLfKnown = true;
+      const void* lf = std::memchr(data + pos, '\n', size - pos);
+      nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
     }
+    std::size_t brk = nextLf;
+    std::size_t end = nextLf < size ? nextLf + 1 : size;
+    if (const void* cr = std::memchr(data + pos, '\r', brk - pos)) {
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+      if (at + 1 != brk) end = at + 1;  // a lone CR; else the CR of a CR LF pair
+      brk = at;
+    }
+    Line line;
+    line.begin = static_cast<Offset>(first ? 0 : pos);
+    line.contentEnd = static_cast<Offset>(brk);
+    line.end = static_cast<Offset>(end);
     ClassifyLine(line, pos);
 
     if (line.kind == LineKind::Header) {
@@ -35,7 +54,7 @@ void IniDocument::Parse() {
       sections_.back().lastKeyLine = lines_.size();
     }
     lines_.push_back(line);
-    pos = line.end;
+    pos = end;
     first = false;
   }
   if (!sections_.empty()) sections_.back().bodyEnd = lines_.size();
@@ -47,7 +66,7 @@ void IniDocument::ClassifyLine(Line& line, std::size_t contentBegin) const {
   while (lead < content.size() && IsBlank(content[lead])) ++lead;
   const std::string_view text = content.substr(lead);
   const auto offsetOf = [&](std::string_view part) {
-    return static_cast<std::size_t>(part.data() - bytes_.data());
+    return static_cast<Offset>(part.data() - bytes_.data());
   };
 
   if (text.empty()) {
@@ -67,7 +86,7 @@ void IniDocument::ClassifyLine(Line& line, std::size_t contentBegin) const {
     const std::string_view name = TrimBlanks(text.substr(1, close - 1));
     line.kind = LineKind::Header;
     line.nameBegin = offsetOf(name);
-    line.nameEnd = line.nameBegin + name.size();
+    line.nameEnd = static_cast<Offset>(line.nameBegin + name.size());
     return;
   }
   const std::size_t equals = text.find('=');
@@ -80,11 +99,11 @@ void IniDocument::ClassifyLine(Line& line, std::size_t contentBegin) const {
   const std::string_view value = TrimBlanks(text.substr(equals + 1));
   line.kind = LineKind::Key;
   line.nameBegin = offsetOf(name);
-  line.nameEnd = line.nameBegin + name.size();
-  line.afterEquals = offsetOf(text) + equals + 1;
+  line.nameEnd = static_cast<Offset>(line.nameBegin + name.size());
+  line.afterEquals = static_cast<Offset>(offsetOf(text) + equals + 1);
   // An empty trimmed value still gets a position: right after the "=" and its blanks.
   line.valueBegin = value.empty() ? line.contentEnd : offsetOf(value);
-  line.valueEnd = line.valueBegin + value.size();
+  line.valueEnd = static_cast<Offset>(line.valueBegin + value.size());
 }
 
 const Section* IniDocument::FindSection(std::string_view name) const {

@@ -5,9 +5,12 @@
 //
 // Contract: any byte sequence parses (binary garbage, NUL bytes, very long lines, no final line
 // break, mixed line breaks); a malformed line is kept as an Other line and never read. An empty
-// sequence (a missing or unreadable file) gives a document without lines or sections.
+// sequence (a missing or unreadable file) gives a document without lines or sections. Offsets are
+// 32-bit to keep the line table small; a file of kMaxBytes or more is not parsed (the loader treats
+// it as unreadable).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,33 +19,38 @@
 
 namespace k38::ini {
 
-enum class LineKind { Blank, Comment, Header, Key, Other };
+enum class LineKind : std::uint8_t { Blank, Comment, Header, Key, Other };
+
+using Offset = std::uint32_t;
+/// Files this size or larger are not parsed.
+inline constexpr std::size_t kMaxBytes = 0xFFFFFFFFu;
 
 /// Byte offsets into IniDocument::Bytes(). Ranges are half-open.
 struct Line {
-  std::size_t begin = 0;       ///< first byte of the line (0 for the first line, BOM included)
-  std::size_t contentEnd = 0;  ///< first byte of the line break, or the end of the file
-  std::size_t end = 0;         ///< one past the line break
+  Offset begin = 0;       ///< first byte of the line (0 for the first line, BOM included)
+  Offset contentEnd = 0;  ///< first byte of the line break, or the end of the file
+  Offset end = 0;         ///< one past the line break
+  Offset nameBegin = 0;   ///< Header and Key: the trimmed name
+  Offset nameEnd = 0;
+  Offset afterEquals = 0;  ///< Key: the byte after the first "="
+  Offset valueBegin = 0;   ///< Key: the trimmed raw value (quotes not yet dropped)
+  Offset valueEnd = 0;
   LineKind kind = LineKind::Other;
-  std::size_t nameBegin = 0;   ///< Header and Key: the trimmed name
-  std::size_t nameEnd = 0;
-  std::size_t afterEquals = 0; ///< Key: the byte after the first "="
-  std::size_t valueBegin = 0;  ///< Key: the trimmed raw value (quotes not yet dropped)
-  std::size_t valueEnd = 0;
 
   bool HasLineBreak() const noexcept { return end > contentEnd; }
 };
 
 /// One header line and the lines under it, up to the next header or the end of the file.
 struct Section {
-  std::size_t headerLine = 0;               ///< index into Lines()
-  std::size_t bodyEnd = 0;                  ///< one past the section's last line index
-  std::optional<std::size_t> lastKeyLine;   ///< index of its last Key line, if any
+  std::size_t headerLine = 0;              ///< index into Lines()
+  std::size_t bodyEnd = 0;                 ///< one past the section's last line index
+  std::optional<std::size_t> lastKeyLine;  ///< index of its last Key line, if any
 };
 
 class IniDocument {
  public:
   IniDocument() = default;
+  /// Parses `bytes`; throws std::length_error when they reach kMaxBytes.
   explicit IniDocument(std::string bytes);
 
   const std::string& Bytes() const noexcept { return bytes_; }

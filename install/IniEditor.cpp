@@ -54,7 +54,8 @@ std::string SetValue(const IniDocument& document, std::string_view section, std:
       lines.empty() ? document.PreferredLineBreak()
                     : (lines.back().HasLineBreak() ? document.LineBreakOf(lines.back())
                                                    : document.PreferredLineBreak());
-  std::string block = "[" + std::string(section) + "]";
+  std::string block = "[";
+  block.append(section).append("]");
   block.append(lineBreak);
   block.append(KeyLine(key, value));
   if (lines.empty()) {
@@ -71,4 +72,3 @@ std::string SetValue(const IniDocument& document, std::string_view section, std:
 }
 
 }  // namespace k38::ini
-

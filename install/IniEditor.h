@@ -1,6 +1,6 @@
 #pragma once
-// The lossless edit behind a profile write: the new bytes of a file after one key is set. Every byte
-// outside the changed line is copied from the old bytes as it stands.
+// The lossless edit behind a profile write: the new bytes of a file after one key is set. Every
+// byte outside the changed line is copied from the old bytes as it stands.
 //
 // Contract (the document is the file as it is now; names and value are already checked to be
 // writable, see IniDialect.h):

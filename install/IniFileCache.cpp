@@ -94,6 +94,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     result.state = FileState::NotRegular;
     return result;
   }
+  if (static_cast<std::uintmax_t>(result.st.st_size) >= kMaxBytes) return result;
   result.bytes.reserve(static_cast<std::size_t>(result.st.st_size));
   char buffer[64 * 1024];
   for (;;) {
@@ -105,6 +106,10 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     }
     if (got == 0) break;
     result.bytes.append(buffer, static_cast<std::size_t>(got));
+    if (result.bytes.size() >= kMaxBytes) {  // grew while we read it
+      result.bytes.clear();
+      return result;
+    }
   }
   result.state = FileState::Read;
   std::lock_guard lock(cacheMutex);

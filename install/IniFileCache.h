@@ -14,7 +14,8 @@
 // - Our own writes hand their result in (RememberDocument), so the next load after a write does
 //   not parse what was just written.
 // - A missing file, a path that is not a regular file (a folder, a device) and a file that cannot
-//   be read all load as an empty document; the state says which. Only files read are kept.
+//   be read (or of kMaxBytes or more) all load as an empty document; the state says which. Only
+//   files read are kept.
 // - Safe to call from several threads; one copy is kept (the program works on one file).
 
 #include <chrono>

@@ -33,8 +33,9 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
   if (loaded.state == ini::FileState::Unreadable || loaded.state == ini::FileState::NotRegular) {
     ThrowWriteError();
   }
-  auto updated = std::make_shared<const ini::IniDocument>(
-      ini::SetValue(*loaded.document, section, ident, ini::SingleLineValue(value)));
+  std::string bytes = ini::SetValue(*loaded.document, section, ident, ini::SingleLineValue(value));
+  if (bytes.size() >= ini::kMaxBytes) ThrowWriteError();
+  auto updated = std::make_shared<const ini::IniDocument>(std::move(bytes));
   if (ini::ReplaceFileContents(fileName_, updated->Bytes())) ThrowWriteError();
   ini::RememberDocument(fileName_, std::move(updated));
 }

@@ -49,7 +49,8 @@ class FailAtByte : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(FailAtByte, LeavesTheOriginalUnchanged) {
   test::ScratchFolder folder;
   test::WriteBytes("Aircraft.cfg", kOld);
-  const std::error_code error = ReplaceFileContents("Aircraft.cfg", kNew, FailingAtByte(GetParam()));
+  const std::error_code error =
+      ReplaceFileContents("Aircraft.cfg", kNew, FailingAtByte(GetParam()));
   EXPECT_TRUE(error) << "the failure is reported";
   EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), kOld) << "the old file stays whole";
   EXPECT_EQ(EntriesIn("."), 1) << "the temporary file is removed";

@@ -39,7 +39,8 @@ TEST_P(IniBadFile, ReadsByTheRulesAndWritesKeepEveryOtherByte) {
 
   ini.WriteString("fltsim.999", "title", "added");
   const std::string after = test::ReadBytes("Aircraft.cfg");
-  EXPECT_EQ(after.substr(0, c.bytes.size()), c.bytes) << "the new section only follows the old bytes";
+  EXPECT_EQ(after.substr(0, c.bytes.size()), c.bytes)
+      << "the new section only follows the old bytes";
   EXPECT_EQ(ini.ReadString("fltsim.999", "title", ""), "added");
   EXPECT_EQ(ini.ReadString("fltsim.0", "sim", ""), c.expectedSim) << "the old value still reads";
 }

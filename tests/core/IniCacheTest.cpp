@@ -1,8 +1,8 @@
 // The parsed copy behind TIniFile: reused while the file is unchanged, never once it has changed,
 // even within the file system's timestamp granularity.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -27,7 +27,7 @@ TEST(IniCache, SameSizeChangeRightAfterAReadIsSeen) {
   // Many rounds, so some land within one timestamp tick of the read before them.
   for (int round = 0; round < 50; ++round) {
     const std::string value = round % 2 ? "k38tc" : "abc12";
-    test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=" + value + "\n");
+    test::WriteBytes("Aircraft.cfg", std::string("[fltsim.0]\nsim=") + value + "\n");
     EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.0", "sim", ""), value)
         << "round " << round << ": an in-place change of the same size must not read stale";
   }
@@ -39,7 +39,7 @@ TEST(IniCache, FileReplacedInAnotherFolderIsSeen) {
   for (int round = 0; round < 20; ++round) {
     test::ScratchFolder folder;
     const std::string value = round % 2 ? "k38tc" : "abc12";
-    test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=" + value + "\n");
+    test::WriteBytes("Aircraft.cfg", std::string("[fltsim.0]\nsim=") + value + "\n");
     EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.0", "sim", ""), value) << round;
   }
 }

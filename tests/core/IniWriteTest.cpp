@@ -62,20 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     AddKey, IniWrite,
-    ::testing::Values(
-        WriteCase{"after_last_key_before_blank_and_banner", "[s]\na=1\n\n; banner\n[t]\nx=1\n", "s",
-                  "k", "v", "[s]\na=1\nk=v\n\n; banner\n[t]\nx=1\n"},
-        WriteCase{"after_header_of_empty_section", "[s]\n[t]\nx=1\n", "s", "k", "v",
-                  "[s]\nk=v\n[t]\nx=1\n"},
-        WriteCase{"commented_key_is_not_the_key", "[s]\n;k=old\n", "s", "k", "v",
-                  "[s]\nk=v\n;k=old\n"},
-        WriteCase{"empty_value_written_as_key_equals", "[s]\na=1\n", "s", "k", "", "[s]\na=1\nk=\n"},
-        WriteCase{"takes_the_break_of_the_line_it_follows", "[s]\na=1\r\n[t]\nx=1\n", "s", "k", "v",
-                  "[s]\na=1\r\nk=v\r\n[t]\nx=1\n"},
-        WriteCase{"after_last_line_without_break", "[s]\r\na=1", "s", "k", "v",
-                  "[s]\r\na=1\r\nk=v"},
-        WriteCase{"into_first_of_duplicate_headers", "[s]\na=1\n[s]\nb=2\n", "s", "k", "v",
-                  "[s]\na=1\nk=v\n[s]\nb=2\n"}),
+    ::testing::Values(WriteCase{"after_last_key_before_blank_and_banner",
+                                "[s]\na=1\n\n; banner\n[t]\nx=1\n", "s", "k", "v",
+                                "[s]\na=1\nk=v\n\n; banner\n[t]\nx=1\n"},
+                      WriteCase{"after_header_of_empty_section", "[s]\n[t]\nx=1\n", "s", "k", "v",
+                                "[s]\nk=v\n[t]\nx=1\n"},
+                      WriteCase{"commented_key_is_not_the_key", "[s]\n;k=old\n", "s", "k", "v",
+                                "[s]\nk=v\n;k=old\n"},
+                      WriteCase{"empty_value_written_as_key_equals", "[s]\na=1\n", "s", "k", "",
+                                "[s]\na=1\nk=\n"},
+                      WriteCase{"takes_the_break_of_the_line_it_follows", "[s]\na=1\r\n[t]\nx=1\n",
+                                "s", "k", "v", "[s]\na=1\r\nk=v\r\n[t]\nx=1\n"},
+                      WriteCase{"after_last_line_without_break", "[s]\r\na=1", "s", "k", "v",
+                                "[s]\r\na=1\r\nk=v"},
+                      WriteCase{"into_first_of_duplicate_headers", "[s]\na=1\n[s]\nb=2\n", "s", "k",
+                                "v", "[s]\na=1\nk=v\n[s]\nb=2\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EntryRows.h"
 #include "FakeMainWindow.h"
 #include "ProgramState.h"
 #include "ScratchFolder.h"
@@ -19,30 +20,8 @@ namespace {
 
 using test::FakeMainWindow;
 
-// Memo1's one line: literal backslash-n pairs, two blanks after "registration".
-const std::string kDescriptionLine =
-    "Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of Quorvane. A "
-    "fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel Version AP 6.1f";
-
-std::string ExpectedSection(int slot, const std::string& lineBreak) {
-  const std::string n = std::to_string(slot);
-  const char* lines[] = {"title=Tollamar K-38 Quorvane", "sim=k38tc", "model=", "panel=", "sound=",
-                         nullptr, "kb_checklists=", "kb_reference=", "ui_manufacturer=Tollamar",
-                         "ui_type=K-38", "ui_variation=K-38 Quorvane", nullptr, "atc_heavy=0",
-                         "atc_id=D-NOLT", "atc_airline=Quorvane", "atc_flight_number=007"};
-  std::string text = "[fltsim." + n + "]" + lineBreak;
-  for (std::size_t i = 0; i < std::size(lines); ++i) {
-    if (i == 5) {
-      text += "texture=" + n;
-    } else if (i == 11) {
-      text += "description=" + kDescriptionLine;
-    } else {
-      text += lines[i];
-    }
-    text += lineBreak;
-  }
-  return text;
-}
+using test::ExpectedSection;
+using test::kDescriptionLine;
 
 class VariationEntry : public ::testing::Test {
  protected:

@@ -35,7 +35,9 @@ class FakeMainWindow : public MainWindowOps {
   int gauge = 0;
   std::string description;
 
-  void ShowMessage(const std::string& text) override { calls.push_back({Op::ShowMessage, text, 0}); }
+  void ShowMessage(const std::string& text) override {
+    calls.push_back({Op::ShowMessage, text, 0});
+  }
 
   Answer Ask(const std::string& text) override {
     calls.push_back({Op::Ask, text, 0});
