@@ -35,7 +35,13 @@ std::string Snapshot() {
   for (const auto& entry : fs::recursive_directory_iterator(".")) {
     all += entry.path().string() + " " +
            std::to_string(static_cast<unsigned>(entry.symlink_status().permissions())) + "\n";
-    if (!entry.is_symlink() && entry.is_regular_file()) all += test::ReadBytes(entry.path());
+    if (!entry.is_symlink() && entry.is_regular_file()) {
+      try {
+        all += test::ReadBytes(entry.path());
+      } catch (const std::runtime_error&) {
+        all += "<unreadable>\n";  // mode 0 when not run as root: its bits are compared above
+      }
+    }
   }
   return all;
 }
@@ -97,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { test::WriteBytes("Aircraft.cfg", kBefore); }, "fltsim.0", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Root may write anywhere, so this row only means something for an ordinary user.
-TEST(IniRefusedWriteFolder, FolderWithoutWritePermission) {
+// Root may read and write anywhere, so these rows only mean something for an ordinary user.
+TEST(IniRefusedWriteAsUser, FolderWithoutWritePermission) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may create files in any folder";
   test::ScratchFolder folder;
   fs::create_directory("locked");
@@ -108,6 +114,17 @@ TEST(IniRefusedWriteFolder, FolderWithoutWritePermission) {
                EIniFileException);
   ::chmod("locked", 0755);
   EXPECT_EQ(test::ReadBytes("locked/Aircraft.cfg"), kBefore);
+}
+
+TEST(IniRefusedWriteAsUser, FileThatCannotBeReadIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may read any file";
+  test::ScratchFolder folder;
+  test::WriteBytes("Aircraft.cfg", kBefore);
+  ::chmod("Aircraft.cfg", 0200);
+  EXPECT_THROW(TIniFile("Aircraft.cfg").WriteString("fltsim.1", "k", "v"), EIniFileException)
+      << "writing over a file we could not read would lose all of it";
+  ::chmod("Aircraft.cfg", 0600);
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), kBefore);
 }
 
 TEST(IniRefusedWriteStops, KeysBeforeTheRefusalStay) {

@@ -104,5 +104,29 @@ TEST_F(VariationEntry, RefusedWriteStopsAndTellsThePath) {
   EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), before);
 }
 
+// The file turns read-only while the fourth key is due, as if another program had changed it.
+class WindowThatLocksTheFile : public FakeMainWindow {
+ public:
+  void SetGaugePosition(int position) override {
+    FakeMainWindow::SetGaugePosition(position);
+    if (position == 3) ::chmod("Aircraft.cfg", 0444);
+  }
+};
+
+TEST_F(VariationEntry, RefusalMidwayKeepsTheKeysWrittenAndTheGauge) {
+  test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=k38tc\n");
+  VariationSlot = 1;
+  WindowThatLocksTheFile locking;
+  locking.description = window.description;
+  EXPECT_THROW(WriteVariationEntry(locking), EIniFileException)
+      << "the error goes on to the caller";
+  EXPECT_EQ(
+      test::ReadBytes("Aircraft.cfg"),
+      "[fltsim.0]\nsim=k38tc\n\n[fltsim.1]\ntitle=Tollamar K-38 Quorvane\nsim=k38tc\nmodel=\n")
+      << "the three keys written before the refusal stay, nothing after it is written";
+  EXPECT_EQ(locking.GaugeSteps(), (std::vector<int>{1, 2, 3}))
+      << "the gauge shows the amount reached";
+}
+
 }  // namespace
 }  // namespace k38
