@@ -13,12 +13,22 @@ namespace k38::test {
 
 class FakeMainWindow : public MainWindowOps {
  public:
-  enum class Op { ShowMessage, Ask, SetStatus, SetGaugePosition, SetInstallEnabled, EnableCancel };
+  enum class Op {
+    ShowMessage,
+    Ask,
+    SetStatus,
+    GaugePosition,
+    SetGaugePosition,
+    SetInstallEnabled,
+    EnableCancel,
+    DescriptionText,
+  };
 
   struct Call {
     Op op;
-    std::string text;  ///< ShowMessage, Ask, SetStatus
-    int value = 0;     ///< SetGaugePosition: the position asked for; SetInstallEnabled: 0 or 1
+    std::string text;  ///< ShowMessage, Ask, SetStatus; DescriptionText: the text returned
+    int value = 0;     ///< GaugePosition: the position returned; SetGaugePosition: the position
+                       ///< asked for; SetInstallEnabled: 0 or 1
 
     bool operator==(const Call&) const = default;
   };
@@ -26,7 +36,8 @@ class FakeMainWindow : public MainWindowOps {
   /// Answers for the coming questions, in order. A question with none queued answers Cancel and
   /// is counted in unansweredQuestions, so a test can tell it was not expected.
   std::deque<Answer> answers;
-  std::vector<Call> calls;
+  /// Every call, in order; the two getters are recorded too.
+  mutable std::vector<Call> calls;
   int unansweredQuestions = 0;
 
   std::string status = "Press install...";
@@ -55,7 +66,10 @@ class FakeMainWindow : public MainWindowOps {
     status = text;
   }
 
-  int GaugePosition() const override { return gauge; }
+  int GaugePosition() const override {
+    calls.push_back({Op::GaugePosition, {}, gauge});
+    return gauge;
+  }
 
   void SetGaugePosition(int position) override {
     calls.push_back({Op::SetGaugePosition, {}, position});
@@ -72,7 +86,10 @@ class FakeMainWindow : public MainWindowOps {
     cancelEnabled = true;
   }
 
-  std::string DescriptionText() const override { return description; }
+  std::string DescriptionText() const override {
+    calls.push_back({Op::DescriptionText, description, 0});
+    return description;
+  }
 
   /// The texts of the recorded calls of one kind, in order.
   std::vector<std::string> Texts(Op op) const {
