@@ -69,7 +69,12 @@ std::string Printable(const std::string& s) {
   return out;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + Printable(s) + "\""; }
+std::string Quoted(const std::string& s) {
+  std::string q(1, '"');
+  q += Printable(s);
+  q += '"';
+  return q;
+}
 
 std::string EngineError(struct archive* a, const char* fallback) {
   const char* s = archive_error_string(a);

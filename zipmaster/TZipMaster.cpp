@@ -22,15 +22,23 @@ TZipExtrOptions& TZipExtrOptions::Exclude(TZipExtrOption option) {
 
 namespace {
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Texts are built by appending (GCC 12 warns falsely, -Wrestrict, when text is inserted in
+// front of a string and optimised).
+template <typename... Parts>
+std::string Text(const Parts&... parts) {
+  std::string s;
+  ((s += parts), ...);
+  return s;
+}
+
+std::string Quoted(const std::string& s) { return Text("\"", s, "\""); }
 
 bool IsSeparator(char c) { return c == '/' || c == static_cast<char>(fs::path::preferred_separator); }
 
 /// Version numbers as the user knows them: 152 is "1.52".
 std::string VersionText(int v) {
-  std::string minor = std::to_string(v % 100);
-  if (minor.size() < 2) minor.insert(0, "0");
-  return std::to_string(v / 100) + "." + minor;
+  const int minor = v % 100;
+  return Text(std::to_string(v / 100), minor < 10 ? ".0" : ".", std::to_string(minor));
 }
 
 class BusyCursor {
@@ -71,26 +79,26 @@ void TZipMaster::SetZipFileName(const std::string& path) {
     if (source) {
       read = ReadZipDirectory(*source);
     } else {
-      read.error = error == EISDIR ? "it is a folder" : std::string("it cannot be opened (") +
-                                                            std::strerror(error) + ")";
+      read.error = error == EISDIR ? std::string("it is a folder")
+                                   : Text("it cannot be opened (", std::strerror(error), ")");
     }
     if (!read.ok) {
       failed = true;
-      shown.push_back("Unable to read the Zip file " + Quoted(path) + ": " + read.error + ".");
+      shown.push_back(Text("Unable to read the Zip file ", Quoted(path), ": ", read.error, "."));
     } else {
       const ZipDirectory& d = read.directory;
       if (d.directoryShift != 0) {
         const auto by = static_cast<std::uint64_t>(d.directoryShift < 0 ? -d.directoryShift
                                                                         : d.directoryShift);
-        shown.push_back("Warning: the central directory of the Zip file " + Quoted(path) +
-                        " does not start where its end record says (" + std::to_string(by) +
-                        (d.directoryShift > 0 ? " bytes later" : " bytes earlier") +
-                        "); it is read from where it starts.");
+        shown.push_back(Text("Warning: the central directory of the Zip file ", Quoted(path),
+                             " does not start where its end record says (", std::to_string(by),
+                             d.directoryShift > 0 ? " bytes later" : " bytes earlier",
+                             "); it is read from where it starts."));
       }
       if (d.trailingIrregular) {
-        shown.push_back("Warning: the Zip file " + Quoted(path) + " has " +
-                        std::to_string(d.trailingBytes) +
-                        " bytes after its end record; they are ignored.");
+        shown.push_back(Text("Warning: the Zip file ", Quoted(path), " has ",
+                             std::to_string(d.trailingBytes),
+                             " bytes after its end record; they are ignored."));
       }
       for (const ZipEntry& e : d.entries) {
         if (e.kind != ZipEntryKind::Folder) entries_.push_back(e);
@@ -120,23 +128,24 @@ bool TZipMaster::LoadOnce() {
     if (fs::exists(inData, ec)) {
       file = inData.string();
       // dlopen searches for a name without a separator; a path in the current folder has one.
-      if (file.find('/') == std::string::npos) file = "./" + file;
+      if (file.find('/') == std::string::npos) file = Text("./", file);
     }
   }
   std::string error;
   if (!library_.Open(file, error)) {
-    Report("Unable to load the unzip library " + Quoted(file) +
-               (file == UnzDllName ? " (it is neither in " + Quoted(dllDirectory_) +
-                                         " nor on the system's library path)."
-                                   : "."),
+    Report(Text("Unable to load the unzip library ", Quoted(file),
+                file == UnzDllName
+                    ? Text(" (it is neither in ", Quoted(dllDirectory_),
+                           " nor on the system's library path).")
+                    : std::string(".")),
            true);
     return false;
   }
   if (library_.Exec() == nullptr) {
-    Report("The unzip library " + Quoted(file) + " has no entry point \"UnzDllExec\".", true);
+    Report(Text("The unzip library ", Quoted(file), " has no entry point \"UnzDllExec\"."), true);
   }
   if (library_.Version() == nullptr) {
-    Report("The unzip library " + Quoted(file) + " has no entry point \"GetUnzDllVersion\".",
+    Report(Text("The unzip library ", Quoted(file), " has no entry point \"GetUnzDllVersion\"."),
            true);
   }
   return true;
@@ -170,32 +179,33 @@ int TZipMaster::Extract() {
     return 0;
   }
   if (!fs::is_regular_file(zipFileName_, ec)) {
-    Report("Unable to extract files: the Zip file " + Quoted(zipFileName_) + " does not exist.",
+    Report(Text("Unable to extract files: the Zip file ", Quoted(zipFileName_), " does not exist."),
            true);
     return 0;
   }
   if (!library_.IsOpen() && !LoadOnce()) return 0;
-  const std::string from = "Unable to extract files from " + Quoted(zipFileName_) + ": ";
-  const std::string lib = "the unzip library " + Quoted(library_.File());
+  const std::string from = Text("Unable to extract files from ", Quoted(zipFileName_), ": ");
+  const std::string lib = Text("the unzip library ", Quoted(library_.File()));
   if (library_.Exec() == nullptr) {
-    Report(from + lib + " has no entry point \"UnzDllExec\".", true);
+    Report(Text(from, lib, " has no entry point \"UnzDllExec\"."), true);
     return 0;
   }
   if (library_.Version() == nullptr) {
     // Without a version we cannot know the record it expects; we hand it nothing.
-    Report(from + lib + " does not tell its version (no entry point \"GetUnzDllVersion\").", true);
+    Report(Text(from, lib, " does not tell its version (no entry point \"GetUnzDllVersion\")."),
+           true);
     return 0;
   }
   const int version = library_.Version()();
   if (version < MinUnzDllVersion) {
-    Report(from + lib + " is version " + VersionText(version) + "; version " +
-               VersionText(MinUnzDllVersion) + " or later is needed.",
+    Report(Text(from, lib, " is version ", VersionText(version), "; version ",
+                VersionText(MinUnzDllVersion), " or later is needed."),
            true);
     return 0;
   }
   // Unpacking into the working directory instead would scatter the files over whatever is there.
   if (extrBaseDir_.empty() || !fs::is_directory(extrBaseDir_, ec)) {
-    Report(from + "the destination folder " + Quoted(extrBaseDir_) + " does not exist.", true);
+    Report(Text(from, "the destination folder ", Quoted(extrBaseDir_), " does not exist."), true);
     return 0;
   }
   return ExtractWithLibrary();
