@@ -26,7 +26,9 @@ k38_prepare_aircraft() {
   rm -rf "$dest"
   mkdir -p "$data"
   cp "$k38_fixture/Aircraft.cfg" "$dest/"
-  (cd "$k38_fixture/livery" && zip -q -X -j "$OLDPWD/$data/k38-plov_files.zip" ./*)
+  local archive
+  archive=$(realpath "$data")/k38-plov_files.zip
+  (cd "$k38_fixture/livery" && zip -q -X -j "$archive" ./*)
   if [[ -n $k38_unzdll ]]; then
     cp "$k38_unzdll" "$data/UNZDLL.DLL"
   else

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots: runs the installer on a private X server with a window manager
+# and writes docs/welcome.png and docs/main.png. Installs its own tools (ImageMagick, openbox).
+#
+# Openbox does not read which title-bar buttons a window asks for, so each capture gets a title
+# bar layout of the buttons that window has: the welcome window a close box, the main window none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+tools=()
+command -v import >/dev/null || tools+=(imagemagick)
+command -v openbox >/dev/null || tools+=(openbox)
+if ((${#tools[@]})); then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${tools[@]}" >/dev/null
+fi
+
+# shellcheck source=demo-setup.sh
+source scripts/demo-setup.sh
+# shellcheck source=../tests/e2e/x11-session.sh
+source tests/e2e/x11-session.sh
+k38_build_installer
+
+scratch=$(mktemp -d)
+trap 'k38_stop_all; [[ -n ${K38_KEEP_SCRATCH:-} ]] || rm -rf "$scratch"' EXIT
+k38_prepare_aircraft "$scratch/aircraft" >/dev/null
+k38_start_x "$scratch"
+
+# $1: openbox's title layout (N icon, L caption, C close box).
+write_wm_config() {
+  sed "s|<titleLayout>[A-Z]*</titleLayout>|<titleLayout>$1</titleLayout>|" \
+    /etc/xdg/openbox/rc.xml >"$scratch/rc.xml"
+}
+write_wm_config NLC
+openbox --config-file "$scratch/rc.xml" >"$scratch/openbox.log" 2>&1 &
+k38_pids+=($!)
+# A window mapped while the window manager is still starting may never be managed.
+deadline=$((SECONDS + 20))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  ((SECONDS < deadline)) || { echo "openbox did not start" >&2; exit 1; }
+  sleep 0.05
+done
+
+# Waits until the window manager has framed window $1 and the program has painted it.
+wait_framed() {
+  local deadline=$((SECONDS + 20))
+  until xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; do
+    ((SECONDS < deadline)) || { echo "window $1 was not framed" >&2; return 1; }
+    sleep 0.05
+  done
+  sleep 0.5
+}
+
+capture() {
+  import -frame -window "$1" -strip "$2"
+  echo "wrote $2"
+}
+
+(cd "$scratch/aircraft" && QT_QPA_PLATFORM=xcb exec "$k38_installer") >"$scratch/installer.log" 2>&1 &
+installer_pid=$!
+k38_pids+=("$installer_pid")
+
+welcome=$(k38_wait_window "Welcome to the K-38 Quorvane install program" 30)
+wait_framed "$welcome"
+capture "$welcome" docs/welcome.png
+
+write_wm_config L
+openbox --config-file "$scratch/rc.xml" --reconfigure
+k38_click "$welcome" 341 228
+main=$(k38_wait_window "k38-plov-Install v1.0" 20)
+wait_framed "$main"
+capture "$main" docs/main.png
+
+k38_click "$main" 237 124
+k38_wait_exit "$installer_pid" 20
