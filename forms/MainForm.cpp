@@ -101,8 +101,10 @@ TForm1::TForm1(QWidget* parent)
   Memo1->setFocusPolicy(Qt::NoFocus);
   Memo1->hide();
 
-  connect(Button1, &QPushButton::clicked, this, [this] { vcl::RunHandler([this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { vcl::RunHandler([this] { Button2Click(); }); });
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { vcl::RunHandler([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this,
+          [this] { vcl::RunHandler([this] { Button2Click(); }); });
 
   vcl::RunHandler([this] { FormCreate(); });
 }
@@ -152,9 +154,12 @@ void TForm1::ShowMessage(const std::string& text) { vcl::ShowMessage(vcl::FromCo
 
 k38::Answer TForm1::Ask(const std::string& text) {
   switch (vcl::AskConfirmation(vcl::FromCoreText(text))) {
-    case vcl::ConfirmAnswer::Yes: return k38::Answer::Yes;
-    case vcl::ConfirmAnswer::No: return k38::Answer::No;
-    case vcl::ConfirmAnswer::Cancel: break;
+    case vcl::ConfirmAnswer::Yes:
+      return k38::Answer::Yes;
+    case vcl::ConfirmAnswer::No:
+      return k38::Answer::No;
+    case vcl::ConfirmAnswer::Cancel:
+      break;
   }
   return k38::Answer::Cancel;
 }

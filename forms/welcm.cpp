@@ -114,8 +114,10 @@ TForm2::TForm2(TForm1& mainWindow)
   setTabOrder(Memo1, Button1);
   setTabOrder(Button1, Button2);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { vcl::RunHandler([this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { vcl::RunHandler([this] { Button2Click(); }); });
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { vcl::RunHandler([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this,
+          [this] { vcl::RunHandler([this] { Button2Click(); }); });
 }
 
 void TForm2::Button2Click() {

@@ -11,9 +11,7 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-int TGauge::PercentDone() const {
-  return 100 * (progress_ - kMinValue) / (kMaxValue - kMinValue);
-}
+int TGauge::PercentDone() const { return 100 * (progress_ - kMinValue) / (kMaxValue - kMinValue); }
 
 void TGauge::SetProgress(int position) {
   const int before = PercentDone();

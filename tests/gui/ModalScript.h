@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-#include <QtTest>
 #include <QWidget>
+#include <QtTest>
 #include <deque>
 #include <functional>
 

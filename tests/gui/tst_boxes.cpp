@@ -39,14 +39,30 @@ enum class Act { Enter, Escape, CloseBox, ClickYes, ClickNo, ClickCancel, AltN, 
 void Perform(QMessageBox* box, Act act) {
   const QList<QPushButton*> b = ButtonsLeftToRight(box);
   switch (act) {
-    case Act::Enter: QTest::keyClick(box->focusWidget(), Qt::Key_Return); break;
-    case Act::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
-    case Act::CloseBox: box->close(); break;
-    case Act::ClickYes: QTest::mouseClick(b.at(0), Qt::LeftButton); break;
-    case Act::ClickNo: QTest::mouseClick(b.at(1), Qt::LeftButton); break;
-    case Act::ClickCancel: QTest::mouseClick(b.at(2), Qt::LeftButton); break;
-    case Act::AltN: QTest::keyClick(box, Qt::Key_N, Qt::AltModifier); break;
-    case Act::AltY: QTest::keyClick(box, Qt::Key_Y, Qt::AltModifier); break;
+    case Act::Enter:
+      QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+      break;
+    case Act::Escape:
+      QTest::keyClick(box, Qt::Key_Escape);
+      break;
+    case Act::CloseBox:
+      box->close();
+      break;
+    case Act::ClickYes:
+      QTest::mouseClick(b.at(0), Qt::LeftButton);
+      break;
+    case Act::ClickNo:
+      QTest::mouseClick(b.at(1), Qt::LeftButton);
+      break;
+    case Act::ClickCancel:
+      QTest::mouseClick(b.at(2), Qt::LeftButton);
+      break;
+    case Act::AltN:
+      QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+      break;
+    case Act::AltY:
+      QTest::keyClick(box, Qt::Key_Y, Qt::AltModifier);
+      break;
   }
 }
 
@@ -140,7 +156,8 @@ class TestBoxes : public QObject {
     QVERIFY(script.Finished());
     QCOMPARE(got, answer);
     QCOMPARE(title, QStringLiteral("Confirm"));
-    QCOMPARE(text, QStringLiteral("This variation is already installed (K-38 Quorvane)! Overwrite it?"));
+    QCOMPARE(text,
+             QStringLiteral("This variation is already installed (K-38 Quorvane)! Overwrite it?"));
     QCOMPARE(icon, QMessageBox::Question);
     QCOMPARE(buttons, (QStringList{"&Yes", "&No", "Cancel"}));
     QVERIFY2(yesIsDefault, "Yes is the default button");
@@ -174,10 +191,14 @@ class TestBoxes : public QObject {
     bool after = false;
     vcl::RunHandler([&] {
       switch (kind) {
-        case 0: throw WriteError("Unable to write to ./Aircraft.cfg");
-        case 1: throw std::runtime_error("Error !");
-        case 2: throw std::runtime_error("Datei \xE4");
-        default: throw 42;
+        case 0:
+          throw WriteError("Unable to write to ./Aircraft.cfg");
+        case 1:
+          throw std::runtime_error("Error !");
+        case 2:
+          throw std::runtime_error("Datei \xE4");
+        default:
+          throw 42;
       }
       after = true;
     });

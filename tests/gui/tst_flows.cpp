@@ -41,9 +41,15 @@ enum class Leave { Next, CloseBox, Cancel, EnterOnNext, EnterOnCancel, AltN };
 
 void LeaveWelcome(TForm2* form2, Leave how) {
   switch (how) {
-    case Leave::Next: QTest::mouseClick(form2->Button2, Qt::LeftButton); break;
-    case Leave::CloseBox: form2->close(); break;
-    case Leave::Cancel: QTest::mouseClick(form2->Button1, Qt::LeftButton); break;
+    case Leave::Next:
+      QTest::mouseClick(form2->Button2, Qt::LeftButton);
+      break;
+    case Leave::CloseBox:
+      form2->close();
+      break;
+    case Leave::Cancel:
+      QTest::mouseClick(form2->Button1, Qt::LeftButton);
+      break;
     case Leave::EnterOnNext:
       form2->Button2->setFocus();
       QTest::keyClick(form2->Button2, Qt::Key_Return);
@@ -52,7 +58,9 @@ void LeaveWelcome(TForm2* form2, Leave how) {
       form2->Button1->setFocus();
       QTest::keyClick(form2->Button1, Qt::Key_Return);
       break;
-    case Leave::AltN: QTest::keyClick(form2, Qt::Key_N, Qt::AltModifier); break;
+    case Leave::AltN:
+      QTest::keyClick(form2, Qt::Key_N, Qt::AltModifier);
+      break;
   }
 }
 
@@ -132,10 +140,14 @@ class TestFlows : public QObject {
     QTest::newRow("no data folder, no Aircraft.cfg")
         << false << QByteArray() << "Error: Cant find Folder : ...\\k38-plov-data !!!"
         << "Error-Cant find Folder: ...\\k38-plov-data !";
-    QTest::newRow("no Aircraft.cfg") << true << QByteArray() << "Error: Cant find Aircraft.cfg file !!!"
-                                     << "Error-Cant find Aircraft.cfg file!";
+    QTest::newRow("no Aircraft.cfg")
+        << true << QByteArray() << "Error: Cant find Aircraft.cfg file !!!"
+        << "Error-Cant find Aircraft.cfg file!";
     QTest::newRow("another aircraft's file")
-        << true << QByteArray("[fltsim.0]\r\nsim=M\xfc" "ck\r\n")
+        << true
+        << QByteArray(
+               "[fltsim.0]\r\nsim=M\xfc"
+               "ck\r\n")
         << QString::fromUtf8("Error: Wrong Aircraft.cfg file (need \"k38tc\" but found \"Mück\" !)")
         << "Error-Wrong Aircraft.cfg file !!!";
   }
@@ -193,7 +205,8 @@ class TestFlows : public QObject {
     TForm1 main;
     QVERIFY(script.Finished());
     QCOMPARE(title, QStringLiteral("Confirm"));
-    QCOMPARE(text, QStringLiteral("This variation is already installed (K-38 Quorvane)! Overwrite it?"));
+    QCOMPARE(text,
+             QStringLiteral("This variation is already installed (K-38 Quorvane)! Overwrite it?"));
     QCOMPARE(k38::VariationSlot, slot);
     QCOMPARE(k38::OverwriteVariation, yes);
     QVERIFY(main.Button1->isEnabled());
@@ -203,7 +216,8 @@ class TestFlows : public QObject {
     const QByteArray config = AircraftFolder::DemoConfig();
     AircraftFolder folder(config);
     ModalScript script;
-    script.Then([](QWidget* w) { QTest::mouseClick(static_cast<TForm2*>(w)->Button2, Qt::LeftButton); });
+    script.Then(
+        [](QWidget* w) { QTest::mouseClick(static_cast<TForm2*>(w)->Button2, Qt::LeftButton); });
     TForm1 main;
     TForm2 second(main);
     main.SetWelcomeWindow(&second);
@@ -260,7 +274,8 @@ class TestFlows : public QObject {
     QVERIFY2(QApplication::overrideCursor() == nullptr, "busy is a state, not a counter");
 
     bool delivered = false;
-    QMetaObject::invokeMethod(&main, [&] { delivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &main, [&] { delivered = true; }, Qt::QueuedConnection);
     host.ProcessPendingInput();
     QVERIFY2(delivered, "pending events are let through");
   }

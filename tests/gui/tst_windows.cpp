@@ -69,9 +69,11 @@ class TestWindows : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("client");
     QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Form1") << "Form1" << "k38-plov-Install v1.0" << QSize(371, 147) << false;
-    QTest::newRow("Form2") << "Form2" << "Welcome to the K-38 Quorvane install program"
-                           << QSize(473, 241) << true;
+    QTest::newRow("Form1") << "Form1"
+                           << "k38-plov-Install v1.0" << QSize(371, 147) << false;
+    QTest::newRow("Form2") << "Form2"
+                           << "Welcome to the K-38 Quorvane install program" << QSize(473, 241)
+                           << true;
   }
   void windows() {
     QFETCH(QString, window);
@@ -133,8 +135,9 @@ class TestWindows : public QObject {
   }
 
   void panelChildren() {
-    for (QWidget* w : {static_cast<QWidget*>(form1_->Image23), static_cast<QWidget*>(form1_->Label2),
-                       static_cast<QWidget*>(form1_->Label1), static_cast<QWidget*>(form1_->Gauge1)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(form1_->Image23), static_cast<QWidget*>(form1_->Label2),
+          static_cast<QWidget*>(form1_->Label1), static_cast<QWidget*>(form1_->Gauge1)}) {
       QCOMPARE(w->parentWidget(), form1_->Panel1);  // places are relative to the panel
     }
     QCOMPARE(form1_->Panel1->frameShape(), QFrame::Panel);
@@ -155,17 +158,19 @@ class TestWindows : public QObject {
   void descriptionText() {
     const std::string text = form1_->DescriptionText();
     QCOMPARE(text.size(), std::size_t{164});
-    QCOMPARE(text,
-             std::string("Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of "
-                         "Quorvane. A fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel "
-                         "Version AP 6.1f\r\n"));
+    QCOMPARE(
+        text,
+        std::string("Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of "
+                    "Quorvane. A fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel "
+                    "Version AP 6.1f\r\n"));
   }
 
   void statusLineShowsCoreText_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
     QTest::newRow("ASCII") << QByteArray("Installing components...") << "Installing components...";
-    QTest::newRow("Windows-1252 value") << QByteArray("found \"M\xfcnchen\"") << QString::fromUtf8("found \"München\"");
+    QTest::newRow("Windows-1252 value")
+        << QByteArray("found \"M\xfcnchen\"") << QString::fromUtf8("found \"München\"");
     QTest::newRow("markup shown as text") << QByteArray("<b>x</b>") << "<b>x</b>";
   }
   void statusLineShowsCoreText() {
@@ -183,9 +188,12 @@ class TestWindows : public QObject {
     QCOMPARE(lines.size(), 27);
     QCOMPARE(lines.at(0), QString());
     QCOMPARE(lines.at(1), QStringLiteral("Welcome to the K-38 plov install program."));
-    QCOMPARE(lines.at(2), QStringLiteral("This program will install the plov on your "));  // trailing space kept
-    QCOMPARE(lines.at(9), QStringLiteral("the install file and the folder \"k38-plov-data\" in the main "));
-    QCOMPARE(lines.at(10), QStringLiteral("folder of the Tollamar K-38 which includes the \"Aircraft.cfg\" "));
+    QCOMPARE(lines.at(2),
+             QStringLiteral("This program will install the plov on your "));  // trailing space kept
+    QCOMPARE(lines.at(9),
+             QStringLiteral("the install file and the folder \"k38-plov-data\" in the main "));
+    QCOMPARE(lines.at(10),
+             QStringLiteral("folder of the Tollamar K-38 which includes the \"Aircraft.cfg\" "));
     QCOMPARE(lines.at(15), QStringLiteral("Click Next to continue with the install program."));
     QCOMPARE(lines.at(21), QStringLiteral("If you use this software, you agree to these terms."));
     QVERIFY(lines.at(23).contains(QStringLiteral("2002")));
@@ -227,13 +235,20 @@ class TestWindows : public QObject {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QAccessible::Role>("role");
     QTest::addColumn<QString>("name");
-    QTest::newRow("Install") << "Form1" << "Button1" << QAccessible::Button << "Install";
-    QTest::newRow("Cancel") << "Form1" << "Button2" << QAccessible::Button << "Cancel";
-    QTest::newRow("status line") << "Form1" << "Label2" << QAccessible::StaticText << "Press install...";
-    QTest::newRow("gauge caption") << "Form1" << "Label1" << QAccessible::StaticText << "Progress:";
-    QTest::newRow("gauge") << "Form1" << "Gauge1" << QAccessible::ProgressBar << "Progress";
-    QTest::newRow("welcome Cancel") << "Form2" << "Button1" << QAccessible::Button << "Cancel";
-    QTest::newRow("welcome Next") << "Form2" << "Button2" << QAccessible::Button << "Next >";
+    QTest::newRow("Install") << "Form1"
+                             << "Button1" << QAccessible::Button << "Install";
+    QTest::newRow("Cancel") << "Form1"
+                            << "Button2" << QAccessible::Button << "Cancel";
+    QTest::newRow("status line") << "Form1"
+                                 << "Label2" << QAccessible::StaticText << "Press install...";
+    QTest::newRow("gauge caption") << "Form1"
+                                   << "Label1" << QAccessible::StaticText << "Progress:";
+    QTest::newRow("gauge") << "Form1"
+                           << "Gauge1" << QAccessible::ProgressBar << "Progress";
+    QTest::newRow("welcome Cancel") << "Form2"
+                                    << "Button1" << QAccessible::Button << "Cancel";
+    QTest::newRow("welcome Next") << "Form2"
+                                  << "Button2" << QAccessible::Button << "Next >";
   }
   void accessibleNames() {
     QFETCH(QString, window);
