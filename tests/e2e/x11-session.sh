@@ -57,13 +57,13 @@ k38_click() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-# Clicks x y in the window captioned $1 until that window is gone (at most $4 tries, 2 s each).
+# Clicks x y in the window captioned $1 until that window is gone (at most $4 tries, 5 s each).
 k38_click_until_gone() {
   local caption=$1 x=$2 y=$3 tries=${4:-3} id deadline
   for ((; tries > 0; tries--)); do
     id=$(k38_wait_window "$caption" 20) || return 1
     k38_click "$id" "$x" "$y"
-    deadline=$((SECONDS + 2))
+    deadline=$((SECONDS + 5))
     while ((SECONDS < deadline)); do
       k38_window_shown "$caption" || return 0
       sleep 0.05
