@@ -99,9 +99,16 @@ int TZipMaster::ExtractWithLibrary() {
     std::rethrow_exception(run.Failure());
   }
   if (result < 0) {
-    std::string why = run.LastError();
-    if (why.empty()) why = "The unzip library reported failure " + std::to_string(result) + ".";
-    Report("Unable to extract files from \"" + zipFileName_ + "\". " + why, true);
+    // The library's own text names the file and the reason; it is only missing when the record
+    // itself was refused.
+    const std::string& why = run.LastError();
+    if (why.empty()) {
+      Report("Unable to extract files from \"" + zipFileName_ + "\": the unzip library refused " +
+                 "the request (" + std::to_string(result) + ").",
+             true);
+    } else {
+      Report(why, false);  // kept already, as the library's message
+    }
     return 0;
   }
   successCnt_ = result;

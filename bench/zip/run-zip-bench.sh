@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 runs=${1:-7}
-work=${2:-build/zip-bench}
+work=$(realpath -m "${2:-build/zip-bench}")
 build=$work/build
 data=$work/data
 mkdir -p "$data"
@@ -42,7 +42,7 @@ make_archive() {
     i=$((i + 1))
     "$gen" "$kind" "$src/$(printf '%s%02d.%s' "$kind" "$i" "$([[ $kind == random ]] && echo bin || echo bmp)")" "$bytes" "$i"
   done
-  (cd "$src" && zip -q -r "$(realpath "$archive").part" .)
+  (cd "$src" && zip -q -r "$archive.part" .)
   mv "$archive.part" "$archive"
   rm -rf "$src"
 }

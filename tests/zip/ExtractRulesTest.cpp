@@ -146,6 +146,15 @@ TEST_F(RulesTest, AMissingOrForgottenArchiveIsReported) {
   EXPECT_EQ(host.shown.size(), 3u) << "the reading failure, then the missing archive";
 }
 
+TEST_F(RulesTest, AnArchiveDamagedAfterListingIsShownByTheComponent) {
+  Prepare(MakeZip({{"a.txt", "alpha"}}));
+  WriteFile(dir / "files.zip", "replaced by something that is no archive at all");
+  EXPECT_EQ(zm.Extract(), 0);
+  ASSERT_EQ(host.shown.size(), 1u) << "a run that cannot start is the component's failure";
+  EXPECT_NE(host.shown[0].find("files.zip"), std::string::npos) << host.shown[0];
+  EXPECT_EQ(zm.ErrorTexts().size(), 1u) << "and it is kept once";
+}
+
 TEST_F(RulesTest, PatternsSelect) {
   Prepare(MakeZip({{"a.bmp", "A"}, {"b.cfg", "B"}, {"tex/c.BMP", "C"}}));
   zm.FSpecArgs() = {"*.bmp"};
