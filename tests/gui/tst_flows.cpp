@@ -93,8 +93,10 @@ class TestFlows : public QObject {
     Seen welcome;
     bool memoFocused = false;
     bool keptByKeys = false;
+    QPoint welcomeCentre;
     script.Then(Record(welcome, form1, [&](QWidget*) {
       memoFocused = form2->focusWidget() == form2->Memo1;
+      welcomeCentre = form2->geometry().center();
       // The text box keeps Enter, and no button is bound to Escape: neither leaves the window.
       QTest::keyClick(form2->Memo1, Qt::Key_Return);
       QTest::keyClick(form2, Qt::Key_Escape);
@@ -124,7 +126,14 @@ class TestFlows : public QObject {
     QCOMPARE(closed.count(), programEnds ? 1 : 0);
     QCOMPARE(main.isHidden(), programEnds);
     QCOMPARE(folder.Read("Aircraft.cfg"), config);  // nothing is written, whichever way
+    // Centred as a whole window: the client area may sit off centre by the frame's width.
+    constexpr int kFrameSlack = 6;
+    const QPoint screenCentre = main.screen()->availableGeometry().center();
+    QVERIFY2((welcomeCentre - screenCentre).manhattanLength() <= kFrameSlack,
+             "the welcome window is centred on the screen");
     if (!programEnds) {
+      QVERIFY2((main.geometry().center() - screenCentre).manhattanLength() <= kFrameSlack,
+               "the main window is centred on the screen");
       QCOMPARE(main.Label2->text(), QStringLiteral("Press install..."));
       QCOMPARE(main.Gauge1->PercentDone(), 0);
       QVERIFY(main.Button1->isEnabled());
