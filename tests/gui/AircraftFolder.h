@@ -10,7 +10,7 @@
 
 class AircraftFolder {
  public:
-  /// With the data folder and "Aircraft.cfg" holding `config` (none when null).
+  // With the data folder and "Aircraft.cfg" holding `config` (none when null).
   explicit AircraftFolder(const QByteArray& config, bool withDataFolder = true)
       : previous_(QDir::currentPath()) {
     if (withDataFolder) {
@@ -35,7 +35,7 @@ class AircraftFolder {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  /// The sample configuration the demo and the end-to-end test use.
+  // The sample configuration the demo and the end-to-end test use.
   static QByteArray DemoConfig() {
     QFile file(QStringLiteral(K38_DEMO_AIRCRAFT_DIR "/Aircraft.cfg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -23,7 +23,7 @@ class ModalScript : public QObject {
 
   void Then(Step step) { steps_.push_back(std::move(step)); }
 
-  /// Every step has run and no unexpected window came up.
+  // Every step has run and no unexpected window came up.
   bool Finished() const { return steps_.empty() && unexpected_ == 0; }
   int Unexpected() const { return unexpected_; }
   int Handled() const { return handled_; }
