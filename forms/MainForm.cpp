@@ -11,6 +11,7 @@
 #include "CoreText.h"
 #include "ErrorHandler.h"
 #include "Gauge.h"
+#include "InstallSequence.h"
 #include "MessageBoxes.h"
 #include "Pictures.h"
 #include "StartupCheck.h"
@@ -24,12 +25,6 @@ namespace {
 const char* const kDescription =
     "Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of Quorvane. A "
     "fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel Version AP 6.1f";
-
-// Install's work until the full install sequence is wired in: its first step.
-void RunInstallSequence(k38::MainWindowOps& ops) {
-  ops.SetStatus("Installing components...");
-  ops.SetInstallEnabled(false);
-}
 
 QPushButton* MakeButton(const QString& caption, QWidget* parent, int left, int top) {
   auto* button = new QPushButton(caption, parent);
@@ -101,6 +96,12 @@ TForm1::TForm1(QWidget* parent)
   Memo1->setFocusPolicy(Qt::NoFocus);
   Memo1->hide();
 
+  // The component's settings in the layout: no informational or trace messages, and its own
+  // boxes and prompts are shown.
+  ZipMaster1.SetVerbose(false);
+  ZipMaster1.SetTrace(false);
+  ZipMaster1.SetUnattended(false);
+
   connect(Button1, &QPushButton::clicked, this,
           [this] { vcl::RunHandler([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this,
@@ -119,7 +120,7 @@ void TForm1::FormShow() {
   }
 }
 
-void TForm1::Button1Click() { RunInstallSequence(*this); }
+void TForm1::Button1Click() { k38::RunInstallSequence(*this, ZipMaster1); }
 
 void TForm1::Button2Click() { close(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MainWindowOps.h"
+#include "TZipMaster.h"
 #include "ZipHost.h"
 
 class QFrame;
@@ -37,6 +38,9 @@ class TForm1 : public QWidget, public k38::MainWindowOps, public k38::ZipHost {
   TGauge* Gauge1;
   QPushButton* Button2;
   QPlainTextEdit* Memo1;
+  /// The archive component, owned by the window for the whole run; it reaches the desktop
+  /// through this window's ZipHost side.
+  k38::TZipMaster ZipMaster1{*this};
 
   // k38::MainWindowOps
   void ShowMessage(const std::string& text) override;

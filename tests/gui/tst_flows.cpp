@@ -239,16 +239,6 @@ class TestFlows : public QObject {
     QCOMPARE(folder.Read("Aircraft.cfg"), config);
   }
 
-  void installStartsTheSequence() {
-    AircraftFolder folder(AircraftFolder::DemoConfig());
-    TForm1 main;
-    main.show();  // no welcome window set: straight on screen
-    QTest::mouseClick(main.Button1, Qt::LeftButton);
-    QCOMPARE(main.Label2->text(), QStringLiteral("Installing components..."));
-    QVERIFY2(!main.Button1->isEnabled(), "Install is off once pressed");
-    QVERIFY(main.Button2->isEnabled());
-  }
-
   void zipHost() {
     AircraftFolder folder(AircraftFolder::DemoConfig());
     TForm1 main;

@@ -1,0 +1,140 @@
+// Install on the real window: the whole sequence with the real component and unzip library, the
+// final box, the general error handler on a refused write, and Cancel pressed while unpacking.
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "AircraftFolder.h"
+#include "Gauge.h"
+#include "MainForm.h"
+#include "ModalScript.h"
+
+namespace {
+
+// The demo aircraft with the data folder a publisher ships: the unzip library and the archive.
+struct ShippedFolder : AircraftFolder {
+  ShippedFolder() : AircraftFolder(DemoConfig()) {
+    QFile::copy(QStringLiteral(K38_UNZDLL_PATH), Path("k38-plov-data/UNZDLL.DLL"));
+    QFile::copy(QStringLiteral(K38_LIVERY_ARCHIVE), Path("k38-plov-data/k38-plov_files.zip"));
+  }
+};
+
+const QStringList kLivery = {"k38_t.bmp", "k38_tail_t.bmp", "k38_wing_t.bmp", "readme.txt"};
+
+QStringList Files(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+}  // namespace
+
+class TestInstall : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void installReportsTheFilesUnpacked() {
+    ShippedFolder folder;
+    const QByteArray before = folder.Read("Aircraft.cfg");
+    ModalScript script;
+    QString title, text;
+    script.Then([&](QWidget* w) {
+      title = w->windowTitle();
+      text = static_cast<QMessageBox*>(w)->text();
+      QTest::keyClick(w, Qt::Key_Return);
+    });
+    TForm1 main;
+    main.show();
+
+    QTest::mouseClick(main.Button1, Qt::LeftButton);
+
+    QVERIFY2(script.Finished(), "one box: the final message");
+    QCOMPARE(text, QStringLiteral("Install finished --> Files extracted: 4"));
+    QCOMPARE(title, QStringLiteral("tst_install"));
+    QCOMPARE(main.Label2->text(), text);
+    QCOMPARE(main.Gauge1->PercentDone(), 100);
+    QVERIFY2(!main.Button1->isEnabled(), "Install stays off");
+    QVERIFY(main.Button2->isEnabled());
+    QCOMPARE(Files(folder.Path("texture.3")), kLivery);
+    const QByteArray after = folder.Read("Aircraft.cfg");
+    QVERIFY2(after.startsWith(before), "the new section comes after every byte of the old file");
+    QVERIFY(after.contains("[fltsim.3]\r\ntitle=Tollamar K-38 Quorvane\r\n"));
+  }
+
+  void refusedWriteShowsTheErrorBoxAndUnpacksNothing() {
+    ShippedFolder folder;
+    QVERIFY(::chmod(qPrintable(folder.Path("Aircraft.cfg")), 0444) == 0);
+    const QByteArray before = folder.Read("Aircraft.cfg");
+    ModalScript script;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    script.Then([&](QWidget* w) {
+      auto* box = static_cast<QMessageBox*>(w);
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      QTest::keyClick(w, Qt::Key_Return);
+    });
+    TForm1 main;
+    main.show();
+
+    QTest::mouseClick(main.Button1, Qt::LeftButton);
+
+    QVERIFY2(script.Finished(), "the error box and nothing else");
+    QCOMPARE(text, QStringLiteral("Unable to write to ./Aircraft.cfg."));
+    QCOMPARE(title, QStringLiteral("tst_install"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(main.Label2->text(), QStringLiteral("Installing components..."));
+    QCOMPARE(main.Gauge1->PercentDone(), 0);
+    QVERIFY(!main.Button1->isEnabled());
+    QVERIFY(main.Button2->isEnabled());
+    QVERIFY2(!QFile::exists(folder.Path("texture.3")), "nothing is unpacked");
+    QCOMPARE(folder.Read("Aircraft.cfg"), before);
+  }
+
+  // In the running event loop, as in the program: Cancel is pressed at the first moment the
+  // component lets input through, the unpacking goes on to its end, the final box does not
+  // wait for anyone, and the loop ends once the handler has returned.
+  void cancelWhileUnpackingEndsTheProgramAfterTheSequence() {
+    ShippedFolder folder;
+    ModalScript script;  // no step: any box that waits is a fault
+    TForm1 main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QSignalSpy closed(&main, &TForm1::Closed);
+    connect(&main, &TForm1::Closed, qApp, &QCoreApplication::quit);
+
+    bool cancelPressedDuringInstall = false;
+    QString statusWhenInstallReturned;
+    QTimer::singleShot(0, &main, [&] {
+      QTimer::singleShot(0, &main, [&] {
+        cancelPressedDuringInstall = !main.Button1->isEnabled();
+        QTest::mouseClick(main.Button2, Qt::LeftButton);
+      });
+      QTest::mouseClick(main.Button1, Qt::LeftButton);
+      statusWhenInstallReturned = main.Label2->text();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    watchdog.start(20000);
+
+    QCOMPARE(QCoreApplication::exec(), 0);
+
+    QVERIFY2(cancelPressedDuringInstall, "Cancel came while the sequence was running");
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(main.isHidden());
+    QVERIFY2(script.Finished(), "the final box closed at once, without waiting");
+    QCOMPARE(statusWhenInstallReturned, QStringLiteral("Install finished --> Files extracted: 4"));
+    QCOMPARE(Files(folder.Path("texture.3")), kLivery);
+  }
+};
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"
