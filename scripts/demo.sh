@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The run command: installs what is missing (Debian 12), builds the installer, lays out a fresh
-# demo aircraft folder in demo/aircraft and starts the installer there.
+# demo aircraft folder in demo/aircraft (the sample "Aircraft.cfg" with the installer and its
+# data folder copied in) and starts the installer there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

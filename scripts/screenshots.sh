@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots: runs the installer on a private X server with a window manager
-# and writes docs/welcome.png and docs/main.png. Installs its own tools (ImageMagick, openbox).
+# and writes docs/welcome.png, docs/main.png and, after a finished
+# install, docs/installed.png. Installs its own tools (ImageMagick, openbox).
 #
 # Openbox does not read which title-bar buttons a window asks for, so each capture gets a title
 # bar layout of the buttons that window has: the welcome window a close box, the main window none.
@@ -70,6 +71,18 @@ k38_click "$welcome" 341 228
 main=$(k38_wait_window "k38-plov-Install v1.0" 20)
 wait_framed "$main"
 capture "$main" docs/main.png
+
+# Install, OK on the final message (Enter), then the main window as the user leaves it.
+k38_click "$main" 325 124
+box=$(k38_wait_window "k38-plov-install" 30)
+xdotool windowfocus --sync "$box" key --clearmodifiers Return
+deadline=$((SECONDS + 20))
+while k38_window_shown "k38-plov-install"; do
+  ((SECONDS < deadline)) || { echo "the final message did not close" >&2; exit 1; }
+  sleep 0.05
+done
+sleep 0.5
+capture "$main" docs/installed.png
 
 k38_click "$main" 237 124
 k38_wait_exit "$installer_pid" 20
