@@ -20,10 +20,6 @@ here=$(dirname "$(realpath "$0")")
 # shellcheck source=x11-session.sh
 source "$here/x11-session.sh"
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)" >&2; exit 1; }
-done
-
 scratch=$(mktemp -d)
 trap 'k38_stop_all; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 aircraft=$scratch/aircraft

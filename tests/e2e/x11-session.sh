@@ -2,6 +2,10 @@
 # There is no window manager: windows are found by their captions and buttons are clicked at
 # their places in the window, which needs neither focus nor stacking rules.
 
+for k38_tool in Xvfb xdotool; do
+  command -v "$k38_tool" >/dev/null || { echo "missing $k38_tool (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+
 k38_pids=()
 
 # Starts Xvfb on a display it picks itself (no race for a free number) and exports DISPLAY.
