@@ -12,6 +12,7 @@
 #include "ErrorHandler.h"
 #include "MessageBoxes.h"
 #include "ModalScript.h"
+#include "SeenBox.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ class WriteError : public std::runtime_error {
 };
 
 QMessageBox* AsBox(QWidget* w) { return qobject_cast<QMessageBox*>(w); }
-
-QList<QPushButton*> ButtonsLeftToRight(QMessageBox* box) {
-  QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
-  buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
-                               [](QPushButton* b) { return !b->isVisible(); }),
-                buttons.end());
-  std::sort(buttons.begin(), buttons.end(), [box](QPushButton* a, QPushButton* b) {
-    return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
-  });
-  return buttons;
-}
 
 enum class Act { Enter, Escape, CloseBox, ClickYes, ClickNo, ClickCancel, AltN, AltY };
 
@@ -81,24 +71,18 @@ class TestBoxes : public QObject {
   void messageBox() {
     QFETCH(Act, act);
     ModalScript script;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::Warning;
-    QStringList buttons;
+    SeenBox seen;
+    seen.icon = QMessageBox::Warning;  // so that "no icon" is shown, not assumed
     script.Then([&](QWidget* w) {
-      QMessageBox* box = AsBox(w);
-      QVERIFY(box);
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      for (QPushButton* b : ButtonsLeftToRight(box)) buttons << b->text();
-      Perform(box, act);
+      QVERIFY(seen.Record(w));
+      Perform(AsBox(w), act);
     });
     vcl::ShowMessage(QStringLiteral("Error: Cant find Aircraft.cfg file !!!"));
     QVERIFY2(script.Finished(), "exactly one box, closed by the step");
-    QCOMPARE(title, vcl::ApplicationTitle());
-    QCOMPARE(text, QStringLiteral("Error: Cant find Aircraft.cfg file !!!"));
-    QCOMPARE(icon, QMessageBox::NoIcon);
-    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(seen.title, vcl::ApplicationTitle());
+    QCOMPARE(seen.text, QStringLiteral("Error: Cant find Aircraft.cfg file !!!"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
   }
 
   void messageTextIsNeverMarkup() {
@@ -135,18 +119,13 @@ class TestBoxes : public QObject {
     QFETCH(Act, act);
     QFETCH(vcl::ConfirmAnswer, answer);
     ModalScript script;
-    QString title, text, focused;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
+    SeenBox seen;
+    QString focused;
     bool yesIsDefault = false;
     script.Then([&](QWidget* w) {
+      QVERIFY(seen.Record(w));
       QMessageBox* box = AsBox(w);
-      QVERIFY(box);
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
       const QList<QPushButton*> b = ButtonsLeftToRight(box);
-      for (QPushButton* button : b) buttons << button->text();
       yesIsDefault = !b.isEmpty() && b.first()->isDefault();
       if (auto* f = qobject_cast<QPushButton*>(box->focusWidget())) focused = f->text();
       Perform(box, act);
@@ -155,11 +134,11 @@ class TestBoxes : public QObject {
         QStringLiteral("This variation is already installed (K-38 Quorvane)! Overwrite it?"));
     QVERIFY(script.Finished());
     QCOMPARE(got, answer);
-    QCOMPARE(title, QStringLiteral("Confirm"));
-    QCOMPARE(text,
+    QCOMPARE(seen.title, QStringLiteral("Confirm"));
+    QCOMPARE(seen.text,
              QStringLiteral("This variation is already installed (K-38 Quorvane)! Overwrite it?"));
-    QCOMPARE(icon, QMessageBox::Question);
-    QCOMPARE(buttons, (QStringList{"&Yes", "&No", "Cancel"}));
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.buttons, (QStringList{"&Yes", "&No", "Cancel"}));
     QVERIFY2(yesIsDefault, "Yes is the default button");
     QCOMPARE(focused, QStringLiteral("&Yes"));
   }
@@ -176,17 +155,10 @@ class TestBoxes : public QObject {
     QFETCH(int, kind);
     QFETCH(QString, shown);
     ModalScript script;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
+    SeenBox seen;
     script.Then([&](QWidget* w) {
-      QMessageBox* box = AsBox(w);
-      QVERIFY(box);
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      for (QPushButton* b : ButtonsLeftToRight(box)) buttons << b->text();
-      QTest::keyClick(box, Qt::Key_Return);
+      QVERIFY(seen.Record(w));
+      QTest::keyClick(w, Qt::Key_Return);
     });
     bool after = false;
     vcl::RunHandler([&] {
@@ -204,10 +176,10 @@ class TestBoxes : public QObject {
     });
     QVERIFY2(!after, "the handler stops at the error");
     QVERIFY(script.Finished());
-    QCOMPARE(text, shown);
-    QCOMPARE(title, vcl::ApplicationTitle());
-    QCOMPARE(icon, QMessageBox::Critical);
-    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(seen.text, shown);
+    QCOMPARE(seen.title, vcl::ApplicationTitle());
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
   }
 
   void handlerWithoutErrorShowsNothing() {

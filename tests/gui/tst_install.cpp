@@ -16,6 +16,7 @@
 #include "Gauge.h"
 #include "MainForm.h"
 #include "ModalScript.h"
+#include "SeenBox.h"
 
 namespace {
 
@@ -43,10 +44,9 @@ class TestInstall : public QObject {
     ShippedFolder folder;
     const QByteArray before = folder.Read("Aircraft.cfg");
     ModalScript script;
-    QString title, text;
+    SeenBox seen;
     script.Then([&](QWidget* w) {
-      title = w->windowTitle();
-      text = static_cast<QMessageBox*>(w)->text();
+      QVERIFY(seen.Record(w));
       QTest::keyClick(w, Qt::Key_Return);
     });
     TForm1 main;
@@ -55,9 +55,10 @@ class TestInstall : public QObject {
     QTest::mouseClick(main.Button1, Qt::LeftButton);
 
     QVERIFY2(script.Finished(), "one box: the final message");
-    QCOMPARE(text, QStringLiteral("Install finished --> Files extracted: 4"));
-    QCOMPARE(title, QStringLiteral("tst_install"));
-    QCOMPARE(main.Label2->text(), text);
+    QCOMPARE(seen.text, QStringLiteral("Install finished --> Files extracted: 4"));
+    QCOMPARE(seen.title, QStringLiteral("tst_install"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(main.Label2->text(), seen.text);
     QCOMPARE(main.Gauge1->PercentDone(), 100);
     QVERIFY2(!main.Button1->isEnabled(), "Install stays off");
     QVERIFY(main.Button2->isEnabled());
@@ -72,13 +73,9 @@ class TestInstall : public QObject {
     QVERIFY(::chmod(qPrintable(folder.Path("Aircraft.cfg")), 0444) == 0);
     const QByteArray before = folder.Read("Aircraft.cfg");
     ModalScript script;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    SeenBox seen;
     script.Then([&](QWidget* w) {
-      auto* box = static_cast<QMessageBox*>(w);
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
+      QVERIFY(seen.Record(w));
       QTest::keyClick(w, Qt::Key_Return);
     });
     TForm1 main;
@@ -87,9 +84,10 @@ class TestInstall : public QObject {
     QTest::mouseClick(main.Button1, Qt::LeftButton);
 
     QVERIFY2(script.Finished(), "the error box and nothing else");
-    QCOMPARE(text, QStringLiteral("Unable to write to ./Aircraft.cfg."));
-    QCOMPARE(title, QStringLiteral("tst_install"));
-    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(seen.text, QStringLiteral("Unable to write to ./Aircraft.cfg."));
+    QCOMPARE(seen.title, QStringLiteral("tst_install"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(main.Label2->text(), QStringLiteral("Installing components..."));
     QCOMPARE(main.Gauge1->PercentDone(), 0);
     QVERIFY(!main.Button1->isEnabled());

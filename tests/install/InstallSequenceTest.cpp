@@ -200,8 +200,8 @@ TEST_F(InstallSequenceTest, FoldersInTheArchiveAreFlattened) {
   for (const auto& entry : fs::directory_iterator("texture.2")) {
     EXPECT_FALSE(entry.is_directory()) << "no folder is recreated: " << entry.path();
   }
-  EXPECT_EQ(window.status, "Install finished --> Files extracted: " +
-                               std::to_string(zip.SuccessCnt()));
+  EXPECT_EQ(window.status, "Install finished --> Files extracted: 5")
+      << "every file entry unpacked counts, also one whose name a later entry takes over";
 }
 
 TEST_F(InstallSequenceTest, AMissingTextureFolderIsCreatedAlsoWhenOverwriting) {
