@@ -13,7 +13,7 @@ std::ostream& operator<<(std::ostream& o, const Encryption& e) { return o << e.m
 class PasswordTest : public ExtractFixture, public ::testing::WithParamInterface<Encryption> {
  protected:
   void PrepareEncrypted(std::vector<FixtureEntry> entries) {
-    Prepare(MakeEncryptedZip(entries, "right", GetParam().method));
+    Prepare(MakeEncryptedZip(entries, "right", GetParam().method, {"wrong"}));
   }
 };
 

@@ -164,8 +164,10 @@ std::string MakeZip(const std::vector<FixtureEntry>& entries) {
   return zip;
 }
 
-std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std::string& password,
-                             const std::string& encryption) {
+namespace {
+
+std::string WriteEncryptedZip(const std::vector<FixtureEntry>& entries, const std::string& password,
+                              const std::string& encryption) {
   struct archive* a = archive_write_new();
   archive_write_set_format_zip(a);
   if (archive_write_set_options(a, ("zip:encryption=" + encryption).c_str()) != ARCHIVE_OK ||
@@ -190,6 +192,39 @@ std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std
   archive_write_close(a);
   archive_write_free(a);
   return std::string(buffer.data(), used);
+}
+
+// True when libarchive refuses `password` at the quick check of every entry ("Incorrect
+// passphrase"), before any data is decrypted.
+bool RefusedAtOnce(const std::string& zip, const std::string& password) {
+  struct archive* a = archive_read_new();
+  archive_read_support_format_zip(a);
+  archive_read_add_passphrase(a, password.c_str());
+  bool refused = archive_read_open_memory(a, zip.data(), zip.size()) == ARCHIVE_OK;
+  struct archive_entry* ae = nullptr;
+  while (refused && archive_read_next_header(a, &ae) == ARCHIVE_OK) {
+    char byte;
+    const la_ssize_t r = archive_read_data(a, &byte, 1);
+    const char* why = archive_error_string(a);
+    refused = r < 0 && why != nullptr && std::string(why).find("passphrase") != std::string::npos;
+  }
+  archive_read_free(a);
+  return refused;
+}
+
+}  // namespace
+
+std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std::string& password,
+                             const std::string& encryption,
+                             const std::vector<std::string>& refused) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string zip = WriteEncryptedZip(entries, password, encryption);
+    if (std::all_of(refused.begin(), refused.end(),
+                    [&](const std::string& p) { return RefusedAtOnce(zip, p); })) {
+      return zip;
+    }
+  }
+  throw std::runtime_error("no archive refuses the wrong passwords at their quick check");
 }
 
 }  // namespace k38::test

@@ -79,8 +79,12 @@ struct FixtureEntry {
 /// A plain ZIP archive (stored or deflated entries, made by Unix), central order as given.
 std::string MakeZip(const std::vector<FixtureEntry>& entries);
 /// An archive of encrypted, deflated entries, made by libarchive's writer; `encryption` is
-/// "traditional" or "aes256".
+/// "traditional" or "aes256". The writer's salt or header is random, and a wrong password passes
+/// the formats' quick password check now and then (1 in 256 for traditional encryption), then
+/// fails only at the CRC. The archive is made again until every password in `refused` fails
+/// that quick check, so a test of the password prompt sees the same thing on every run.
 std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std::string& password,
-                             const std::string& encryption);
+                             const std::string& encryption,
+                             const std::vector<std::string>& refused = {});
 
 }  // namespace k38::test
