@@ -15,25 +15,29 @@
 //   owner and group. A new file gets the usual permissions of a created file (0666 less umask).
 // - Hard links to the old file keep the old contents: the name gets a new file.
 //
-// The system calls go through FileWriteCalls so a test can make any of them fail (a writer that
+// The last steps go through FileWriteCalls so a test can make any of them fail (a writer that
 // fails at byte N, a full disk, a rename that is refused).
-
-#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
+#include "File.h"
+#include "FileError.h"
+#include "TempFile.h"
+
 namespace k38::ini {
 
-/// The seam: the calls the writer makes once the temporary file is open. Defaults are POSIX.
+/// The seam: the steps the writer takes once the temporary file is open. Defaults are the file
+/// layer's.
 struct FileWriteCalls {
-  std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
-  std::function<int(int fd)> fsync;
-  std::function<int(const char* from, const char* to)> rename;
+  std::function<fileio::FileError(fileio::File& file, std::string_view bytes)> write;
+  std::function<fileio::FileError(fileio::File& file)> flush;
+  std::function<fileio::FileError(fileio::TempFile& temporary, const std::string& name)> replace;
 
-  static FileWriteCalls Posix();
+  static FileWriteCalls Standard();
 };
 
 /// The final target of `path` after following symbolic links (relative links resolve against
@@ -43,6 +47,6 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path, std::error
 /// Replaces the contents of `path` (created if missing) with `bytes`. Returns an empty error code
 /// on success.
 std::error_code ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
-                                    const FileWriteCalls& calls = FileWriteCalls::Posix());
+                                    const FileWriteCalls& calls = FileWriteCalls::Standard());
 
 }  // namespace k38::ini

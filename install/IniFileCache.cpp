@@ -1,39 +1,17 @@
 #include "IniFileCache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "File.h"
+#include "FileStatus.h"
 
 namespace k38::ini {
 
 namespace {
 
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-
-  explicit FileIdentity(const struct stat& st)
-      : device(st.st_dev),
-        inode(st.st_ino),
-        size(st.st_size),
-        modified(st.st_mtim),
-        changed(st.st_ctim) {}
-
-  bool operator==(const FileIdentity& other) const noexcept {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-  }
-};
+using fileio::FileIdentity;
 
 struct CachedCopy {
   FileIdentity identity;
@@ -45,23 +23,21 @@ std::mutex cacheMutex;
 std::optional<CachedCopy> cached;
 CacheCounters counters;
 
-using Nanoseconds = long long;
+using Nanoseconds = std::int64_t;
 
-Nanoseconds ToNanoseconds(const timespec& time) {
-  return static_cast<Nanoseconds>(time.tv_sec) * 1'000'000'000LL + time.tv_nsec;
-}
-
+// File times are wall-clock times, so the wall clock is the one to compare them with.
 Nanoseconds Now() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return ToNanoseconds(now);
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // The status-change time moves with every change to the file, even one whose writer then puts
 // the modification time back, so it is the one to judge raciness by.
-bool ChangedRecently(const struct stat& st, Nanoseconds time) {
-  const auto window = st.st_ctim.tv_nsec != 0 ? kFineRacyWindow : kCoarseRacyWindow;
-  return ToNanoseconds(st.st_ctim) >
+bool ChangedRecently(const FileIdentity& identity, Nanoseconds time) {
+  const bool fine = identity.changedNs % 1'000'000'000LL != 0;
+  const auto window = fine ? kFineRacyWindow : kCoarseRacyWindow;
+  return identity.changedNs >
          time - std::chrono::duration_cast<std::chrono::nanoseconds>(window).count();
 }
 
@@ -72,40 +48,33 @@ std::shared_ptr<const IniDocument> EmptyDocument() {
 
 LoadedDocument Empty(FileState state) { return {state, EmptyDocument()}; }
 
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 struct ReadResult {
   FileState state;
   std::string bytes;
-  struct stat st {};
+  FileIdentity identity;
 };
 
 ReadResult ReadWholeFile(const std::filesystem::path& path) {
   ReadResult result{FileState::Unreadable, {}, {}};
   // Non-blocking, so a FIFO swapped in after the caller's check cannot hang the read.
-  const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (file.fd < 0 || ::fstat(file.fd, &result.st) != 0) return result;
-  if (!S_ISREG(result.st.st_mode)) {
+  fileio::FileError error;
+  const fileio::File file = fileio::File::OpenForReading(path, error);
+  if (error.IsNotRegularFile()) {
     result.state = FileState::NotRegular;
     return result;
   }
-  if (static_cast<std::uintmax_t>(result.st.st_size) >= kMaxBytes) return result;
-  result.bytes.reserve(static_cast<std::size_t>(result.st.st_size));
+  if (error || file.Identity(result.identity)) return result;
+  if (result.identity.size >= kMaxBytes) return result;
+  result.bytes.reserve(static_cast<std::size_t>(result.identity.size));
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
+    const std::size_t got = file.ReadAt(result.bytes.size(), buffer, sizeof buffer, error);
+    if (error) {
       result.bytes.clear();
       return result;
     }
     if (got == 0) break;
-    result.bytes.append(buffer, static_cast<std::size_t>(got));
+    result.bytes.append(buffer, got);
     if (result.bytes.size() >= kMaxBytes) {  // grew while we read it
       result.bytes.clear();
       return result;
@@ -120,16 +89,15 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
 }  // namespace
 
 LoadedDocument LoadDocument(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    return Empty(errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable);
-  }
-  if (!S_ISREG(st.st_mode)) return Empty(FileState::NotRegular);
+  fileio::FileError error;
+  const std::optional<fileio::FileStatus> status = fileio::StatusOf(path, error);
+  if (!status) return Empty(error ? FileState::Unreadable : FileState::Missing);
+  if (!status->regular) return Empty(FileState::NotRegular);
 
   std::optional<CachedCopy> candidate;
   {
     std::lock_guard lock(cacheMutex);
-    if (cached && cached->identity == FileIdentity(st)) {
+    if (cached && cached->identity == status->identity) {
       if (!cached->racy) return {FileState::Read, cached->document};
       candidate = cached;
     }
@@ -138,8 +106,8 @@ LoadedDocument LoadDocument(const std::filesystem::path& path) {
   const Nanoseconds readStart = Now();
   ReadResult read = ReadWholeFile(path);
   if (read.state != FileState::Read) return Empty(read.state);
-  const bool racy = ChangedRecently(read.st, readStart);
-  const FileIdentity identity(read.st);
+  const bool racy = ChangedRecently(read.identity, readStart);
+  const FileIdentity& identity = read.identity;
 
   std::shared_ptr<const IniDocument> document;
   if (candidate && candidate->identity == identity && candidate->document->Bytes() == read.bytes) {
@@ -158,11 +126,12 @@ LoadedDocument LoadDocument(const std::filesystem::path& path) {
 
 void RememberDocument(const std::filesystem::path& path,
                       std::shared_ptr<const IniDocument> document) {
-  struct stat st {};
+  fileio::FileError error;
+  const std::optional<fileio::FileStatus> status = fileio::StatusOf(path, error);
   std::lock_guard lock(cacheMutex);
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (status && status->regular) {
     // Just written, so racy by definition: another change within the tick must still be seen.
-    cached = CachedCopy{FileIdentity(st), std::move(document), true};
+    cached = CachedCopy{status->identity, std::move(document), true};
   } else {
     cached.reset();
   }

@@ -20,4 +20,8 @@ struct TargetName {
 /// the entry.
 TargetName MakeTargetName(const std::string& storedName, bool keepFolders);
 
+/// The folders a folder entry stands for: every element of the stored name is a folder, cleaned
+/// as the folders of a file's name are. `file` stays empty; an empty result is the destination.
+TargetName MakeFolderTargetName(const std::string& storedName);
+
 }  // namespace k38::unz

@@ -1,10 +1,5 @@
 #include "ByteSource.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace k38 {
@@ -16,42 +11,26 @@ bool MemoryByteSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t le
 }
 
 std::unique_ptr<FileByteSource> FileByteSource::Open(const std::filesystem::path& path,
-                                                     int& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-    ::close(fd);
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    return nullptr;
-  }
-  error = 0;
-  return std::unique_ptr<FileByteSource>(
-      new FileByteSource(fd, static_cast<std::uint64_t>(st.st_size)));
+                                                     fileio::FileError& error) {
+  fileio::File file = fileio::File::OpenForReading(path, error);
+  fileio::FileIdentity identity;
+  if (!error) error = file.Identity(identity);
+  if (error) return nullptr;
+  return std::unique_ptr<FileByteSource>(new FileByteSource(std::move(file), identity.size));
 }
 
-FileByteSource::~FileByteSource() { ::close(fd_); }
+std::unique_ptr<FileByteSource> FileByteSource::Open(const std::filesystem::path& path,
+                                                     int& error) {
+  fileio::FileError failed;
+  auto source = Open(path, failed);
+  error = failed.Code().value();
+  return source;
+}
 
 bool FileByteSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) {
   if (offset > size_ || length > size_ - offset) return false;
-  auto* out = static_cast<char*>(buffer);
-  while (length > 0) {
-    ssize_t got = ::pread(fd_, out, length, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    length -= static_cast<std::size_t>(got);
-  }
-  return true;
+  fileio::FileError error;
+  return file_.ReadAt(offset, buffer, length, error) == length;
 }
 
 }  // namespace k38

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <utility>
+
+#include "File.h"
+#include "FileError.h"
 
 namespace k38 {
 
@@ -32,19 +36,20 @@ class MemoryByteSource final : public ByteSource {
 /// A byte source over an open file. The size is taken when the file is opened.
 class FileByteSource final : public ByteSource {
  public:
-  /// Opens `path` for reading. Returns null and sets `error` (an errno value) on failure; a
-  /// folder is refused with EISDIR.
+  /// Opens `path` for reading without blocking. Returns null and sets `error` on failure; a
+  /// folder, a pipe or a device is refused (FileError::NotRegularFile).
+  static std::unique_ptr<FileByteSource> Open(const std::filesystem::path& path,
+                                              fileio::FileError& error);
+  /// As above, with the error's system code (errno): EISDIR for a folder, EINVAL for another
+  /// file that is not a regular one.
   static std::unique_ptr<FileByteSource> Open(const std::filesystem::path& path, int& error);
-  ~FileByteSource() override;
-  FileByteSource(const FileByteSource&) = delete;
-  FileByteSource& operator=(const FileByteSource&) = delete;
 
   std::uint64_t Size() const override { return size_; }
   bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length) override;
 
  private:
-  FileByteSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  int fd_;
+  FileByteSource(fileio::File file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+  fileio::File file_;
   std::uint64_t size_;
 };
 

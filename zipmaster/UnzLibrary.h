@@ -1,9 +1,9 @@
 #pragma once
 // The unzip library, loaded at run time. The handle is owned here and closed with the object.
 
-#include <memory>
 #include <string>
 
+#include "Library.h"
 #include "UnzDll.h"
 
 namespace k38 {
@@ -14,11 +14,12 @@ class UnzLibrary {
   UnzLibrary(UnzLibrary&&) noexcept = default;
   UnzLibrary& operator=(UnzLibrary&&) noexcept = default;
 
-  /// Loads `file`: a path when it holds a separator, else a name for the system's library
-  /// search. On failure, `error` holds the loader's own text (developer detail).
+  /// Loads `file`: a path when it holds a separator (which must be a regular file), else a name
+  /// for the system's library search. On failure, `error` holds the loader's own text (developer
+  /// detail).
   bool Open(const std::string& file, std::string& error);
   void Close();
-  bool IsOpen() const { return handle_ != nullptr; }
+  bool IsOpen() const { return library_.IsLoaded(); }
   /// What was loaded, as it was asked for.
   const std::string& File() const { return file_; }
 
@@ -27,10 +28,7 @@ class UnzLibrary {
   GetUnzDllVersionFn Version() const { return version_; }
 
  private:
-  struct Closer {
-    void operator()(void* handle) const;
-  };
-  std::unique_ptr<void, Closer> handle_;
+  fileio::Library library_;
   std::string file_;
   UnzDllExecFn exec_ = nullptr;
   GetUnzDllVersionFn version_ = nullptr;

@@ -28,18 +28,14 @@ int EntriesIn(const fs::path& folder) {
 
 // A writer that accepts `limit` bytes in all, then fails as a full disk would.
 FileWriteCalls FailingAtByte(std::size_t limit) {
-  FileWriteCalls calls = FileWriteCalls::Posix();
-  auto written = std::make_shared<std::size_t>(0);
-  auto posixWrite = calls.write;
-  calls.write = [=](int fd, const void* data, std::size_t size) -> ssize_t {
-    if (*written >= limit) {
-      errno = ENOSPC;
-      return -1;
+  FileWriteCalls calls = FileWriteCalls::Standard();
+  calls.write = [limit](fileio::File& file, std::string_view bytes) {
+    if (fileio::FileError failed = file.WriteAll(bytes.data(), std::min(bytes.size(), limit))) {
+      return failed;
     }
-    const std::size_t allowed = std::min(size, limit - *written);
-    const ssize_t got = posixWrite(fd, data, allowed);
-    if (got > 0) *written += static_cast<std::size_t>(got);
-    return got;
+    return bytes.size() <= limit
+               ? fileio::FileError()
+               : fileio::FileError(std::make_error_code(std::errc::no_space_on_device));
   };
   return calls;
 }
@@ -59,38 +55,18 @@ TEST_P(FailAtByte, LeavesTheOriginalUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Bytes, FailAtByte,
                          ::testing::Values(0, 1, kOld.size() / 2, kOld.size(), kNew.size() - 1));
 
-TEST(AtomicFileWriter, ShortWritesAndInterruptionsStillWriteEverything) {
-  test::ScratchFolder folder;
-  test::WriteBytes("Aircraft.cfg", kOld);
-  FileWriteCalls calls = FileWriteCalls::Posix();
-  auto posixWrite = calls.write;
-  auto interrupted = std::make_shared<bool>(false);
-  calls.write = [=](int fd, const void* data, std::size_t size) -> ssize_t {
-    if (!*interrupted) {
-      *interrupted = true;
-      errno = EINTR;
-      return -1;
-    }
-    return posixWrite(fd, data, std::min<std::size_t>(size, 3));
-  };
-  EXPECT_FALSE(ReplaceFileContents("Aircraft.cfg", kNew, calls));
-  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), kNew);
-}
-
 TEST(AtomicFileWriter, FailedFlushOrRenameLeavesTheOriginal) {
   for (const char* failing : {"fsync", "rename"}) {
     test::ScratchFolder folder;
     test::WriteBytes("Aircraft.cfg", kOld);
-    FileWriteCalls calls = FileWriteCalls::Posix();
+    FileWriteCalls calls = FileWriteCalls::Standard();
     if (std::string(failing) == "fsync") {
-      calls.fsync = [](int) {
-        errno = EIO;
-        return -1;
+      calls.flush = [](fileio::File&) {
+        return fileio::FileError(std::make_error_code(std::errc::io_error));
       };
     } else {
-      calls.rename = [](const char*, const char*) {
-        errno = EBUSY;
-        return -1;
+      calls.replace = [](fileio::TempFile&, const std::string&) {
+        return fileio::FileError(std::make_error_code(std::errc::device_or_resource_busy));
       };
     }
     EXPECT_TRUE(ReplaceFileContents("Aircraft.cfg", kNew, calls)) << failing;

@@ -1,0 +1,102 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "File.h"
+#include "StatIdentity_posix.h"
+
+namespace k38::fileio {
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, kNoHandle);
+  }
+  return *this;
+}
+
+File File::OpenForReading(const std::filesystem::path& path, FileError& error) {
+  // O_NONBLOCK: opening a FIFO without a writer would wait forever; reads of a regular file
+  // ignore the flag.
+  File file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file.IsOpen()) {
+    error = FileError::LastSystemError();
+    return {};
+  }
+  struct stat st {};
+  if (::fstat(static_cast<int>(file.handle_), &st) != 0) {
+    error = FileError::LastSystemError();
+    return {};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = FileError::NotRegularFile(S_ISDIR(st.st_mode));
+    return {};
+  }
+  error = {};
+  return file;
+}
+
+std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t length,
+                         FileError& error) const {
+  error = {};
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), out + done, length - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = FileError::LastSystemError();
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+FileError File::WriteAll(const void* data, std::size_t length) {
+  const auto* p = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t n = ::write(static_cast<int>(handle_), p, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FileError::LastSystemError();
+    if (n == 0) return FileError(std::make_error_code(std::errc::io_error));
+    p += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+FileError File::Flush() {
+  return ::fsync(static_cast<int>(handle_)) == 0 ? FileError() : FileError::LastSystemError();
+}
+
+FileError File::Identity(FileIdentity& identity) const {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return FileError::LastSystemError();
+  identity = IdentityFromStat(st);
+  return {};
+}
+
+FileError File::SetModificationTime(std::int64_t seconds, long nanoseconds) {
+  const struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(seconds), nanoseconds}};
+  return ::futimens(static_cast<int>(handle_), times) == 0 ? FileError()
+                                                           : FileError::LastSystemError();
+}
+
+FileError File::Close() {
+  if (!IsOpen()) return {};
+  const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
+  // Linux releases the descriptor even when close fails, so it is never retried.
+  return ::close(fd) == 0 ? FileError() : FileError::LastSystemError();
+}
+
+}  // namespace k38::fileio
