@@ -111,6 +111,10 @@ TEST_F(Extraction, KilledWhileUnpackingLeavesNoNamedPartialFile) {
 }
 
 TEST_F(Extraction, OutOfFileHandlesTheReasonIsTheSystems) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need file handles of their own and fail first.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   Prepare({{"k38_t.bmp", "data"}});
   const fs::path report = dir / "messages.txt";
   const int status = InChild([&] {
