@@ -22,13 +22,15 @@
 //   expected to end where the ZIP64 record starts.
 // - Names without the UTF-8 flag (bit 11) are CP437; the Info-ZIP Unicode path field is not used.
 // - Entries whose data would overlap (two records sharing a local header included) or reach past
-//   the directory make the reading fail.
+//   the directory make the reading fail. An entry's data is where its local header puts it: after
+//   that header's own name and extra field, whose lengths may differ from the central record's.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ByteSource.h"
+#include "ZipRecords.h"
 
 namespace k38 {
 
@@ -53,9 +55,9 @@ struct ZipEntry {
   std::vector<std::uint8_t> extra;  ///< the central extra fields as stored
   ZipEntryKind kind = ZipEntryKind::File;
 
-  bool Encrypted() const { return (flags & 0x0001) != 0; }
-  bool StrongEncryption() const { return (flags & 0x0040) != 0; }
-  bool HasDataDescriptor() const { return (flags & 0x0008) != 0; }
+  bool Encrypted() const { return (flags & zip::kFlagEncrypted) != 0; }
+  bool StrongEncryption() const { return (flags & zip::kFlagStrongEncryption) != 0; }
+  bool HasDataDescriptor() const { return (flags & zip::kFlagDataDescriptor) != 0; }
 };
 
 struct ZipDirectory {

@@ -6,35 +6,27 @@
 
 #include "ZipBytes.h"
 #include "ZipDirectory.h"
+#include "ZipExtraFields.h"
+#include "ZipRecords.h"
 
 namespace k38 {
 namespace {
 
-using zipbytes::Le16;
-using zipbytes::Le32;
+using zip::LocalHeader;
 
-constexpr std::uint32_t kLocalSig = 0x04034b50;
-constexpr std::uint64_t kLocalSize = 30;
-
-/// The name in an Info-ZIP Unicode path field (0x7075, version 1), if there is one.
+// The name in an Info-ZIP Unicode path field (version 1: a version byte and the CRC of the
+// header's own name come first), if there is one.
 std::optional<std::string> UnicodePath(const std::vector<std::uint8_t>& extra) {
-  std::size_t p = 0;
-  while (p + 4 <= extra.size()) {
-    const std::uint16_t id = Le16(&extra[p]), len = Le16(&extra[p + 2]);
-    if (p + 4 + len > extra.size()) break;
-    if (id == 0x7075 && len > 5 && extra[p + 4] == 1) {
-      return std::string(extra.begin() + static_cast<std::ptrdiff_t>(p + 9),
-                         extra.begin() + static_cast<std::ptrdiff_t>(p + 4 + len));
+  for (const zip::ExtraField& f : zip::ExtraFields(extra)) {
+    if (f.id == zip::kUnicodePathExtraId && f.data.size() > 5 && f.data[0] == 1) {
+      return std::string(f.data.begin() + 5, f.data.end());
     }
-    p += 4 + len;
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-LocalHeaderResult LocateLocalHeader(ByteSource& src, const ZipDirectory& d, const ZipEntry& e) {
-  LocalHeaderResult r;
+// Where a local header may be: at the recorded offset, then moved like the directory.
+std::vector<std::uint64_t> Candidates(const ZipDirectory& d, const ZipEntry& e) {
   std::vector<std::uint64_t> tries{e.localHeaderOffset};
   if (d.directoryShift > 0) {
     tries.push_back(e.localHeaderOffset + static_cast<std::uint64_t>(d.directoryShift));
@@ -42,18 +34,38 @@ LocalHeaderResult LocateLocalHeader(ByteSource& src, const ZipDirectory& d, cons
              e.localHeaderOffset >= static_cast<std::uint64_t>(-d.directoryShift)) {
     tries.push_back(e.localHeaderOffset - static_cast<std::uint64_t>(-d.directoryShift));
   }
+  return tries;
+}
+
+// A local value of 0 (or an escaped size) means "see the central record", as writers do.
+bool AgreesWithCentral(const LocalHeader& h, const ZipEntry& e) {
+  constexpr std::uint16_t kEncryption = zip::kFlagEncrypted | zip::kFlagStrongEncryption;
+  const bool known = (h.flags & zip::kFlagDataDescriptor) == 0;
+  auto sizeAgrees = [&](std::uint32_t local, std::uint64_t central) {
+    return !known || local == 0 || local == zip::kEscaped32 || local == central;
+  };
+  return h.method == e.method && (h.flags & kEncryption) == (e.flags & kEncryption) &&
+         (!known || h.crc32 == 0 || h.crc32 == e.crc32) &&
+         sizeAgrees(h.compressedSize, e.compressedSize) &&
+         sizeAgrees(h.uncompressedSize, e.uncompressedSize);
+}
+
+}  // namespace
+
+LocalHeaderResult LocateLocalHeader(ByteSource& src, const ZipDirectory& d, const ZipEntry& e) {
+  LocalHeaderResult r;
   r.error = "its local header is missing or damaged";
-  for (std::uint64_t at : tries) {
-    std::uint8_t h[kLocalSize];
-    if (at >= d.directoryStart || d.directoryStart - at < kLocalSize || !src.ReadAt(at, h, sizeof h) ||
-        Le32(h) != kLocalSig) {
+  for (std::uint64_t at : Candidates(d, e)) {
+    std::uint8_t b[LocalHeader::kSize];
+    if (at >= d.directoryStart || d.directoryStart - at < LocalHeader::kSize ||
+        !src.ReadAt(at, b, sizeof b) || zipbytes::Le32(b) != LocalHeader::kSignature) {
       continue;
     }
-    const std::uint16_t nameLen = Le16(h + 26), extraLen = Le16(h + 28);
-    std::string name(nameLen, '\0');
-    std::vector<std::uint8_t> extra(extraLen);
-    if (!src.ReadAt(at + kLocalSize, name.data(), nameLen) ||
-        !src.ReadAt(at + kLocalSize + nameLen, extra.data(), extraLen)) {
+    const LocalHeader h = LocalHeader::Decode(b);
+    std::string name(h.nameLength, '\0');
+    std::vector<std::uint8_t> extra(h.extraLength);
+    if (!src.ReadAt(at + LocalHeader::kSize, name.data(), h.nameLength) ||
+        !src.ReadAt(at + LocalHeader::kSize + h.nameLength, extra.data(), h.extraLength)) {
       continue;
     }
     // Some writers put another code page's bytes in one of the two headers; they still name the
@@ -65,18 +77,11 @@ LocalHeaderResult LocateLocalHeader(ByteSource& src, const ZipDirectory& d, cons
         continue;
       }
     }
-    const std::uint16_t flags = Le16(h + 6);
-    const std::uint32_t crc = Le32(h + 14), csize = Le32(h + 18), usize = Le32(h + 22);
-    // A local value of 0 (or an escaped size) means "see the central record", as writers do.
-    const bool known = (flags & 0x0008) == 0;
-    if (Le16(h + 8) != e.method || (flags & 0x0041) != (e.flags & 0x0041) ||
-        (known && crc != 0 && crc != e.crc32) ||
-        (known && csize != 0 && csize != 0xFFFFFFFF && csize != e.compressedSize) ||
-        (known && usize != 0 && usize != 0xFFFFFFFF && usize != e.uncompressedSize)) {
+    if (!AgreesWithCentral(h, e)) {
       r.error = "its local header does not agree with the central directory";
       continue;
     }
-    const std::uint64_t dataStart = at + kLocalSize + nameLen + extraLen;
+    const std::uint64_t dataStart = at + LocalHeader::kSize + h.nameLength + h.extraLength;
     if (dataStart > d.directoryStart || e.compressedSize > d.directoryStart - dataStart) {
       r.error = "its data runs into the central directory";
       continue;
