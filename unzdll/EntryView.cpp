@@ -95,7 +95,10 @@ std::vector<std::uint8_t> SingleEntryDirectory(const ZipEntry& e, std::uint64_t 
 
 EntryView::EntryView(ByteSource& source, std::uint64_t start, std::uint64_t length,
                      std::vector<std::uint8_t> directory, std::vector<std::uint8_t>& buffer)
-    : source_(source), start_(start), length_(length), directory_(std::move(directory)),
+    : source_(source),
+      start_(start),
+      length_(length),
+      directory_(std::move(directory)),
       buffer_(buffer) {}
 
 int EntryView::Open(struct archive* a) {
@@ -129,7 +132,9 @@ la_ssize_t EntryView::Read(struct archive* a, void* self, const void** out) {
 la_int64_t EntryView::Seek(struct archive*, void* self, la_int64_t offset, int whence) {
   auto* v = static_cast<EntryView*>(self);
   const auto size = static_cast<la_int64_t>(v->Size());
-  la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(v->position_) : size;
+  la_int64_t base = whence == SEEK_SET   ? 0
+                    : whence == SEEK_CUR ? static_cast<la_int64_t>(v->position_)
+                                         : size;
   if ((offset < 0 && base < -offset) || (offset > 0 && offset > size - base)) return ARCHIVE_FATAL;
   v->position_ = static_cast<std::uint64_t>(base + offset);
   return base + offset;

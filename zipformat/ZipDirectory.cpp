@@ -225,7 +225,8 @@ bool CheckLayout(ByteSource& src, const ZipDirectory& d, std::string& why) {
       return false;
     }
     const std::uint64_t header = e.localHeaderOffset;
-    recorded.push_back({header, header + LocalHeader::kSize + e.rawName.size() + e.compressedSize, i});
+    recorded.push_back(
+        {header, header + LocalHeader::kSize + e.rawName.size() + e.compressedSize, i});
     const LocalHeaderResult local = LocateLocalHeader(src, d, e);
     if (local.ok) located.push_back({local.headerStart, local.dataStart + e.compressedSize, i});
   }
@@ -245,8 +246,7 @@ ZipReadResult ReadOrThrow(ByteSource& src) {
   d.trailingBytes = chosen->trailing;
   d.trailingIrregular = chosen->trailingIrregular;
   d.zip64 = chosen->zip64;
-  if (!ReadEntries(src, *chosen, d.entries, result.error) ||
-      !CheckLayout(src, d, result.error)) {
+  if (!ReadEntries(src, *chosen, d.entries, result.error) || !CheckLayout(src, d, result.error)) {
     result.directory = ZipDirectory{};
     return result;
   }
@@ -257,9 +257,9 @@ ZipReadResult ReadOrThrow(ByteSource& src) {
 }  // namespace
 
 std::size_t ZipDirectory::FileCount() const {
-  return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const ZipEntry& e) {
-    return e.kind != ZipEntryKind::Folder;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(),
+                    [](const ZipEntry& e) { return e.kind != ZipEntryKind::Folder; }));
 }
 
 ZipReadResult ReadZipDirectory(ByteSource& source) {

@@ -64,8 +64,13 @@ std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(ByteSource&
 // The claims of the end record at `at`, replaced by the ZIP64 record's where there is one.
 std::optional<DirectoryClaims> ReadClaims(ByteSource& src, const EndRecord& rec, std::uint64_t at,
                                           std::string& why) {
-  DirectoryClaims c{rec.disk,          rec.directoryDisk,   rec.countOnDisk, rec.count,
-                    rec.directorySize, rec.directoryOffset, at};
+  const DirectoryClaims c{.disk = rec.disk,
+                          .directoryDisk = rec.directoryDisk,
+                          .countOnDisk = rec.countOnDisk,
+                          .count = rec.count,
+                          .size = rec.directorySize,
+                          .offset = rec.directoryOffset,
+                          .directoryEnd = at};
   const bool diskEscaped = rec.disk == kEscaped16 || rec.directoryDisk == kEscaped16;
   const bool escaped = diskEscaped || rec.count == kEscaped16 || rec.countOnDisk == kEscaped16 ||
                        rec.directorySize == kEscaped32 || rec.directoryOffset == kEscaped32;
@@ -87,8 +92,14 @@ std::optional<DirectoryClaims> ReadClaims(ByteSource& src, const EndRecord& rec,
     return c;
   }
   const Zip64EndRecord& r = z->second;
-  return DirectoryClaims{r.disk, r.directoryDisk, r.countOnDisk, r.count, r.directorySize,
-                         r.directoryOffset, z->first, true};
+  return DirectoryClaims{.disk = r.disk,
+                         .directoryDisk = r.directoryDisk,
+                         .countOnDisk = r.countOnDisk,
+                         .count = r.count,
+                         .size = r.directorySize,
+                         .offset = r.directoryOffset,
+                         .directoryEnd = z->first,
+                         .zip64 = true};
 }
 
 // Where the claimed directory starts, and how far that is from where the claims put it.
@@ -123,8 +134,8 @@ bool PlaceDirectory(ByteSource& src, const DirectoryClaims& claims, EndRecordCho
 
 // Checks one "PK\5\6" found at `at`. On rejection, `why` says what is wrong with it.
 std::optional<EndRecordChoice> Evaluate(ByteSource& src, const std::uint8_t* rec, std::uint64_t at,
-                                  const std::vector<std::uint8_t>& tail, std::uint64_t tailStart,
-                                  std::string& why) {
+                                        const std::vector<std::uint8_t>& tail,
+                                        std::uint64_t tailStart, std::string& why) {
   const std::uint64_t size = src.Size();
   const EndRecord end = EndRecord::Decode(rec);
   EndRecordChoice c;
@@ -149,7 +160,8 @@ std::optional<EndRecordChoice> Evaluate(ByteSource& src, const std::uint8_t* rec
 
 // Of the end record candidates in the file's tail, nearest the end first, the first that checks
 // out and shows neither irregularity; else the first that checks out.
-std::optional<EndRecordChoice> ChooseEndRecord(ByteSource& src, const std::vector<std::uint8_t>& tail,
+std::optional<EndRecordChoice> ChooseEndRecord(ByteSource& src,
+                                               const std::vector<std::uint8_t>& tail,
                                                std::uint64_t tailStart, std::string& why) {
   std::optional<EndRecordChoice> firstValid;
   std::string firstWhy;

@@ -14,7 +14,7 @@ ZipReadResult ReadBytes(const std::string& bytes) {
   return ReadZipDirectory(src);
 }
 
-/// What the reader must make of one corpus archive. `entries` counts folders, `files` does not.
+// What the reader must make of one corpus archive. `entries` counts folders, `files` does not.
 struct CorpusListing {
   const char* file;
   bool ok;
@@ -60,12 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         Lists("folders.zip", 6, 4), Lists("dirs_only.zip", 2, 0), Lists("zero_byte.zip", 3, 3),
         Lists("no_dot_names.zip", 5, 5), Lists("comment.zip", 3, 3), Lists("zip64.zip", 2, 2),
         Lists("data_descriptor.zip", 2, 2), Lists("data_descriptor_nosig.zip", 2, 2),
-        Lists("empty.zip", 0, 0), Lists("libzip-testempty.zip", 0, 0),
-        Fails("not_a_zip.zip"), Fails("zero_length.zip"), Fails("truncated_eocd.zip"),
-        Fails("truncated_half.zip"), Fails("cd_bad_signature.zip"), Fails("cd_cut_short.zip"),
-        Fails("cd_name_overflow.zip"), Fails("eocd_count_mismatch.zip"),
-        Fails("comment_length_long.zip"), Lists("local_bad_signature.zip", 3, 3),
-        // Two records sharing one local header: the reading fails rather than unpack one block twice.
+        Lists("empty.zip", 0, 0), Lists("libzip-testempty.zip", 0, 0), Fails("not_a_zip.zip"),
+        Fails("zero_length.zip"), Fails("truncated_eocd.zip"), Fails("truncated_half.zip"),
+        Fails("cd_bad_signature.zip"), Fails("cd_cut_short.zip"), Fails("cd_name_overflow.zip"),
+        Fails("eocd_count_mismatch.zip"), Fails("comment_length_long.zip"),
+        Lists("local_bad_signature.zip", 3, 3),
+        // Two records sharing one local header: the reading fails rather than unpack one block
+        // twice.
         Fails("overlap_local_header.zip"), Lists("local_name_mismatch.zip", 1, 1),
         Lists("prepended_sfx.zip", 3, 3, true), Lists("prepended_adjusted.zip", 3, 3),
         Lists("prepended_zip64.zip", 2, 2, true),
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fails("libzip-incons-file-count-high.zip"), Fails("libzip-incons-gap-before-eocd.zip"),
         Fails("libzip-incons-archive-comment-longer.zip"), Fails("libzip-multidisk.zip"),
         Lists("libzip-incons-archive-comment-shorter.zip", 1, 1, false, true),
-        Lists("libzip-incons-cdoffset.zip", 1, 1, true), Lists("libzip-junk-at-start.zip", 3, 2, true),
+        Lists("libzip-incons-cdoffset.zip", 1, 1, true),
+        Lists("libzip-junk-at-start.zip", 3, 2, true),
         Lists("libzip-junk-at-end.zip", 3, 2, false, true), Lists("libzip-testdir.zip", 2, 0),
         Lists("libzip-testfile-long-comment.zip", 1, 1), Lists("libarchive-sfx.bin", 2, 2, true),
         Lists("libarchive-padded1.zip", 2, 2, true),
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-/// Names: UTF-8 when flagged, CP437 otherwise, even when the bytes happen to be valid UTF-8.
+// Names: UTF-8 when flagged, CP437 otherwise, even when the bytes happen to be valid UTF-8.
 struct CorpusNames {
   const char* file;
   std::vector<std::string> names;
@@ -163,7 +165,8 @@ TEST(ZipDirectoryFixture, BytesInFrontShiftTheDirectoryAndTheLocalHeaders) {
 
 TEST(ZipDirectoryFixture, EveryTruncationFailsOrListsConsistently) {
   // Cutting the archive anywhere must never crash nor list entries whose bytes are gone.
-  const std::string zip = MakeZip({{"a.txt", "alpha alpha"}, {"b.txt", std::string(200, 'b'), true}});
+  const std::string zip =
+      MakeZip({{"a.txt", "alpha alpha"}, {"b.txt", std::string(200, 'b'), true}});
   for (std::size_t cut = 0; cut < zip.size(); ++cut) {
     ZipReadResult r = ReadBytes(zip.substr(0, cut));
     EXPECT_FALSE(r.ok) << "an archive cut at " << cut << " of " << zip.size() << " still reads";
