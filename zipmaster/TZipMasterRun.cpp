@@ -105,9 +105,9 @@ int TZipMaster::ExtractWithLibrary() {
     if (why.empty()) {
       Report("Unable to extract files from \"" + zipFileName_ + "\": the unzip library refused " +
                  "the request (" + std::to_string(result) + ").",
-             true);
+             Keep::AsError);
     } else {
-      Report(why, false);  // kept already, as the library's message
+      Report(why, Keep::No);  // kept already, as the library's message
     }
     return 0;
   }
