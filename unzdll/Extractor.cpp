@@ -12,9 +12,11 @@
 
 #include "ByteSource.h"
 #include "Callbacks.h"
+#include "EntryPassword.h"
 #include "EntryView.h"
 #include "FileError.h"
 #include "Folder.h"
+#include "FreeSpace.h"
 #include "OutputFile.h"
 #include "PatternMatch.h"
 #include "TargetName.h"
@@ -25,7 +27,6 @@ namespace {
 
 constexpr std::size_t kProgressStep = 64 * 1024;
 constexpr std::size_t kReadBlock = 128 * 1024;
-constexpr int kPasswordTries = 3;
 // A data descriptor (with signature and ZIP64 sizes) takes at most this much after the data.
 constexpr std::uint64_t kDescriptorRoom = 24;
 
@@ -63,26 +64,6 @@ std::string EngineError(struct archive* a, const char* fallback) {
   return s != nullptr && *s != '\0' ? s : fallback;
 }
 
-// The state of one entry's password requests, handed to the engine's passphrase callback.
-struct PasswordState {
-  Callbacks* callbacks = nullptr;
-  const std::string* entry = nullptr;
-  int asked = 0;
-  bool declined = false;
-  std::string given;
-
-  static const char* Ask(struct archive*, void* self) {
-    auto* s = static_cast<PasswordState*>(self);
-    if (s->declined || s->asked >= kPasswordTries) return nullptr;
-    ++s->asked;
-    if (s->callbacks->Password(*s->entry, s->asked, s->given) != UNZ_REPLY_PASSWORD) {
-      s->declined = true;
-      return nullptr;
-    }
-    return s->given.c_str();
-  }
-};
-
 // Where an entry's file goes, once every check that needs no decompression has passed.
 struct Placement {
   TargetName target;
@@ -101,7 +82,9 @@ class Extraction {
   int32_t Run() {
     if (!OpenArchive()) return UNZ_ERR_ARCHIVE;
     if (!OpenDestination()) return UNZ_ERR_DESTINATION;
+    OutputFile::RemoveStale(destination_);
     const std::vector<const ZipEntry*> selected = SelectEntries();
+    if (!Fits()) return UNZ_ERR_NO_SPACE;
     int32_t unpacked = 0;
     for (const ZipEntry* e : selected) {
       current_ = Printable(e->name);
@@ -148,12 +131,19 @@ class Extraction {
     return true;
   }
 
-  // The file entries to unpack; folder entries are made on the way when names are kept.
+  // The entries to unpack, and the folder entries that hold data, to be reported as damaged;
+  // sound folder entries are made on the way when names are kept.
   std::vector<const ZipEntry*> SelectEntries() {
     std::vector<const ZipEntry*> selected;
     for (const ZipEntry& e : directory_.entries) {
       if (e.kind == ZipEntryKind::Folder) {
-        if (KeepFolders()) MakeFolderEntry(e);
+        if (HoldsData(e)) {
+          if (MatchesAnyPattern(WithoutTrailingSeparators(e.name), patterns_)) {
+            selected.push_back(&e);
+          }
+        } else if (KeepFolders()) {
+          MakeFolderEntry(e);
+        }
       } else if (MatchesAnyPattern(e.name, patterns_)) {
         selected.push_back(&e);
         cb_.runTotal += e.uncompressedSize;
@@ -162,8 +152,30 @@ class Extraction {
     return selected;
   }
 
+  static bool HoldsData(const ZipEntry& e) {
+    return e.compressedSize != 0 || e.uncompressedSize != 0;
+  }
+  static std::string WithoutTrailingSeparators(std::string name) {
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    return name;
+  }
+
+  // The sizes the directory declares bound what is written (an entry that holds more fails), so
+  // a selection larger than the free space is refused before it fills the disk.
+  bool Fits() {
+    std::uint64_t free = 0;
+    if (fileio::FreeSpaceOf(destination_, free)) return true;  // unknown: the writes will tell
+    if (cb_.runTotal <= free) return true;
+    cb_.Message(UNZ_MSG_ERROR, nullptr,
+                "Unable to unpack into " + Quoted(record_.destination) + ": the files need " +
+                    std::to_string(cb_.runTotal) + " bytes, and only " + std::to_string(free) +
+                    " bytes are free.");
+    return false;
+  }
+
   void Refuse(const ZipEntry& e, const std::string& why) {
     cb_.Message(UNZ_MSG_ERROR, &current_, Quoted(e.name) + " was not unpacked: " + why + ".");
+    cb_.EntryFailed(current_, why);
   }
 
   void Kept(const ZipEntry& e, const std::string& file) {
@@ -221,17 +233,34 @@ class Extraction {
     const std::uint64_t regionEnd = std::min(
         directory_.directoryStart, place->local.dataStart + e.compressedSize + kDescriptorRoom);
     const std::uint64_t length = regionEnd - place->local.headerStart;
-    EntryView view(*source_, place->local.headerStart, length, SingleEntryDirectory(e, length),
-                   buffer_);
-    PasswordState password;
-    password.callbacks = &cb_;
-    password.entry = &current_;
-    ArchivePtr a = NewReader(password);
-    struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
-    if (ae == nullptr || !WriteFile(e, *place, a.get(), ae, password)) return false;
-    if (!password.given.empty() &&
-        std::find(passwords_.begin(), passwords_.end(), password.given) == passwords_.end()) {
-      passwords_.push_back(password.given);  // later entries try it before asking
+    EntryPassword password(cb_, current_, passwords_);
+    const std::uint64_t runDoneBefore = cb_.runDone;
+    for (;;) {
+      EntryView view(*source_, place->local.headerStart, length,
+                     SingleEntryDirectory(e, length), buffer_);
+      ArchivePtr a = NewReader();
+      password.Attach(a.get());
+      struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
+      if (ae == nullptr) return false;
+      std::string why;
+      bool inData = false;
+      switch (WriteFile(e, *place, a.get(), ae, why, inData)) {
+        case Written::Done: break;
+        case Written::Kept: return false;
+        case Written::Failed:
+          if (inData && e.Encrypted() && password.RetryAfterDataFailure()) {
+            cb_.runDone = runDoneBefore;  // the attempt's bytes are gone with its file
+            continue;
+          }
+          if (inData && e.Encrypted()) why = password.Refusal().value_or(why);
+          Refuse(e, why);
+          return false;
+      }
+      break;
+    }
+    if (const std::optional<std::string> typed = password.Accepted();
+        typed && std::find(passwords_.begin(), passwords_.end(), *typed) == passwords_.end()) {
+      passwords_.push_back(*typed);  // later entries try it before asking
     }
     cb_.Message(UNZ_MSG_INFO, &current_, "Unpacked " + Quoted(e.name) + ".");
     return true;
@@ -240,9 +269,17 @@ class Extraction {
   // Every refusal that needs no decompression: the name, the method, the local header, the
   // folder, an existing file that is kept.
   std::optional<Placement> Place(const ZipEntry& e) {
-    if (e.kind == ZipEntryKind::Link) {
-      Refuse(e, "it is a link, and links are not created");
-      return std::nullopt;
+    switch (e.kind) {
+      case ZipEntryKind::File: break;
+      case ZipEntryKind::Folder:
+        Refuse(e, "it is marked as a folder but holds data, so the entry is damaged");
+        return std::nullopt;
+      case ZipEntryKind::Link:
+        Refuse(e, "it is a link, and links are not created");
+        return std::nullopt;
+      case ZipEntryKind::Special:
+        Refuse(e, "it is a special file (a pipe, a device or a socket), and those are not created");
+        return std::nullopt;
     }
     Placement place{MakeTargetName(e.name, KeepFolders()), {}, {}};
     if (!place.target.ok) {
@@ -275,12 +312,10 @@ class Extraction {
     return place;
   }
 
-  ArchivePtr NewReader(PasswordState& password) const {
+  static ArchivePtr NewReader() {
     ArchivePtr a(archive_read_new());
     if (!a) throw std::bad_alloc();
     archive_read_support_format_zip_seekable(a.get());
-    for (const std::string& p : passwords_) archive_read_add_passphrase(a.get(), p.c_str());
-    archive_read_set_passphrase_callback(a.get(), &password, &PasswordState::Ask);
     return a;
   }
 
@@ -299,47 +334,46 @@ class Extraction {
       return nullptr;
     }
     if (archive_entry_filetype(ae) != AE_IFREG) {
-      Refuse(e, "it is not a regular file");
+      Refuse(e, "it is a special file (a pipe, a device or a socket), and those are not created");
       return nullptr;
     }
     return ae;
   }
 
-  // Unpacks into a new file and names it; true when the entry's file is in place.
-  bool WriteFile(const ZipEntry& e, const Placement& place, struct archive* a,
-                 struct archive_entry* ae, const PasswordState& password) {
+  enum class Written { Done, Kept, Failed };
+
+  // Unpacks into a new file and names it. Failed sets `why`, and `inData` when the engine failed
+  // on the entry's data (decompression, CRC, authentication code) rather than the disk.
+  Written WriteFile(const ZipEntry& e, const Placement& place, struct archive* a,
+                    struct archive_entry* ae, std::string& why, bool& inData) {
     fileio::FileError error;
     OutputFile out(Within(place.below), error);
     if (!out.IsOpen()) {
-      Refuse(e, "it cannot be written (" + error.Message() + ")");
-      return false;
+      why = "it cannot be written (" + error.Message() + ")";
+      return Written::Failed;
     }
-    const std::string failure = Copy(a, e, out, password);
-    if (!failure.empty()) {
-      Refuse(e, failure);
-      return false;
-    }
+    why = Copy(a, e, out, inData);
+    if (!why.empty()) return Written::Failed;
     if (archive_entry_mtime_is_set(ae)) {
       out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
     }
     switch (out.CommitAs(place.target.file, Replace(), error)) {
       case OutputFile::Commit::Done:
         changedFolders_.insert(place.target.folders);
-        return true;
+        return Written::Done;
       case OutputFile::Commit::Kept:
         Kept(e, place.target.file);
-        return false;
+        return Written::Kept;
       case OutputFile::Commit::Failed:
-        Refuse(e, "it cannot be written as " + Quoted(place.target.file) + " (" + error.Message() +
-                      ")");
-        return false;
+        break;
     }
-    return false;
+    why = "it cannot be written as " + Quoted(place.target.file) + " (" + error.Message() + ")";
+    return Written::Failed;
   }
 
-  // Decompresses into `out`; an empty result means complete and verified.
-  std::string Copy(struct archive* a, const ZipEntry& e, OutputFile& out,
-                   const PasswordState& password) {
+  // Decompresses into `out`; an empty result means complete and verified. A warning comes with
+  // the last block when the CRC or authentication code is wrong.
+  std::string Copy(struct archive* a, const ZipEntry& e, OutputFile& out, bool& inData) {
     std::uint64_t written = 0;
     for (;;) {
       const void* block = nullptr;
@@ -347,7 +381,10 @@ class Extraction {
       la_int64_t offset = 0;
       const int r = archive_read_data_block(a, &block, &size, &offset);
       if (r == ARCHIVE_EOF) break;
-      if (r != ARCHIVE_OK) return ReadFailure(a, r, e, password);
+      if (r != ARCHIVE_OK) {
+        inData = true;
+        return "unpacking failed (" + EngineError(a, "unknown error") + ")";
+      }
       if (offset < 0 || static_cast<std::uint64_t>(offset) != written) {
         return "the decompression engine delivered its data out of order";
       }
@@ -360,16 +397,6 @@ class Extraction {
     }
     if (written != e.uncompressedSize) return "it holds less data than the archive says";
     return {};
-  }
-
-  // A warning comes with the last block when the CRC or authentication code is wrong.
-  static std::string ReadFailure(struct archive* a, int result, const ZipEntry& e,
-                                 const PasswordState& password) {
-    if (e.Encrypted() && password.declined) return "it is encrypted and no password was given";
-    if (e.Encrypted() && password.asked >= kPasswordTries && result == ARCHIVE_FAILED) {
-      return "the password is wrong";
-    }
-    return "unpacking failed (" + EngineError(a, "unknown error") + ")";
   }
 
   // Writes one block in steps, each reported, so the gauge moves and a stop is seen within one.

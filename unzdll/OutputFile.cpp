@@ -1,9 +1,18 @@
 #include "OutputFile.h"
 
 namespace k38::unz {
+namespace {
+
+constexpr const char* kTempPrefix = ".k38unz-";
+
+}  // namespace
 
 OutputFile::OutputFile(const fileio::Folder& folder, fileio::FileError& error)
-    : temp_(fileio::TempFile::Create(folder, ".k38unz-", error)) {}
+    : temp_(fileio::TempFile::Create(folder, kTempPrefix, error)) {}
+
+std::size_t OutputFile::RemoveStale(const fileio::Folder& folder) {
+  return fileio::TempFile::RemoveStale(folder, kTempPrefix);
+}
 
 void OutputFile::SetModificationTime(std::int64_t seconds, long nanoseconds) {
   [[maybe_unused]] auto ignored = temp_.Contents().SetModificationTime(seconds, nanoseconds);

@@ -3,8 +3,14 @@
 namespace k38::unz {
 namespace {
 
+// Control characters (NUL included) and DEL make names that terminals and scripts misread, and
+// Windows refuses them as it refuses ':' (a drive, or an alternate data stream).
 bool HasForbiddenByte(const std::string& s) {
-  return s.find('\0') != std::string::npos || s.find(':') != std::string::npos;
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == ':') return true;
+  }
+  return false;
 }
 
 std::vector<std::string> SplitElements(const std::string& storedName) {
@@ -25,7 +31,7 @@ bool TakeFolders(std::vector<std::string>& parts, TargetName& t) {
   for (std::string& p : parts) {
     if (p.empty() || p == "." || p == "..") continue;
     if (HasForbiddenByte(p)) {
-      t.refusal = "a folder in its name holds a character that is not allowed (NUL or ':')";
+      t.refusal = "a folder in its name holds a character that is not allowed (a control character or ':')";
       return false;
     }
     t.folders.push_back(std::move(p));
@@ -45,7 +51,7 @@ TargetName MakeTargetName(const std::string& storedName, bool keepFolders) {
     return t;
   }
   if (HasForbiddenByte(t.file)) {
-    t.refusal = "its name holds a character that is not allowed (NUL or ':')";
+    t.refusal = "its name holds a character that is not allowed (a control character or ':')";
     return t;
   }
   if (keepFolders && !TakeFolders(parts, t)) return t;

@@ -14,10 +14,10 @@ struct TargetName {
 };
 
 /// Splits the stored name at '/' and '\'. Flat: the last element is the file name, and an empty
-/// last element, "." or "..", or one holding NUL or ':' (a drive or an alternate data stream on
-/// Windows) is refused. With folder names kept, the folder elements are cleaned the same way:
-/// empty ones, "." and ".." are dropped (so nothing climbs out), one holding NUL or ':' refuses
-/// the entry.
+/// last element, "." or "..", or one holding a control character (below 0x20, or 0x7F) or ':' (a
+/// drive or an alternate data stream on Windows) is refused. With folder names kept, the folder
+/// elements are cleaned the same way: empty ones, "." and ".." are dropped (so nothing climbs
+/// out), one holding a forbidden character refuses the entry.
 TargetName MakeTargetName(const std::string& storedName, bool keepFolders);
 
 /// The folders a folder entry stands for: every element of the stored name is a folder, cleaned

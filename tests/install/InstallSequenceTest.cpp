@@ -305,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                     bytes[30 + 9] ^= 0x01;  // a data byte of the stored entry: CRC mismatch
                     test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
                   },
-                  {"window: " + kFailed0}}),
+                  {"component~Could not unpack k38_t.bmp: unpacking failed (ZIP bad CRC",
+                   "window: " + kFailed0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {

@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ColonRefused", "good.txt:stream", false, false, "", {}},
         NameCase{"DriveRelativeRefused", "C:evil.txt", false, false, "", {}},
         NameCase{"NulRefused", std::string("te\0t", 4), false, false, "", {}},
+        NameCase{"NewlineRefused", "a\nb.txt", false, false, "", {}},
+        NameCase{"EscapeRefused", "\x1b[31mred.txt", false, false, "", {}},
+        NameCase{"BellRefused", "ding\a.txt", false, false, "", {}},
+        NameCase{"TabRefused", "a\tb.txt", false, false, "", {}},
+        NameCase{"DeleteRefused", "a\x7f.txt", false, false, "", {}},
+        NameCase{"HighBytesKept", "M\xc3\xbcller.txt", false, true, "M\xc3\xbcller.txt", {}},
         NameCase{"SpacesKept", "trailing space ", false, true, "trailing space ", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -102,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"FoldersKept", "tex/sub/b.bmp", true, true, "b.bmp", {"tex", "sub"}},
         NameCase{"ClimbingDropped", "a/../../b/c.txt", true, true, "c.txt", {"a", "b"}},
         NameCase{"RootDropped", "/etc/x.txt", true, true, "x.txt", {"etc"}},
-        NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}}),
+        NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}},
+        NameCase{"ControlInFolderRefused", "a\nb/x.txt", true, false, "", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
