@@ -94,7 +94,10 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     result.state = FileState::NotRegular;
     return result;
   }
-  if (static_cast<std::uintmax_t>(result.st.st_size) >= kMaxBytes) return result;
+  if (static_cast<std::uintmax_t>(result.st.st_size) > kMaxFileBytes) {
+    result.state = FileState::TooLarge;
+    return result;
+  }
   result.bytes.reserve(static_cast<std::size_t>(result.st.st_size));
   char buffer[64 * 1024];
   for (;;) {
@@ -106,8 +109,9 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     }
     if (got == 0) break;
     result.bytes.append(buffer, static_cast<std::size_t>(got));
-    if (result.bytes.size() >= kMaxBytes) {  // grew while we read it
-      result.bytes.clear();
+    if (result.bytes.size() > kMaxFileBytes) {  // grew while we read it
+      result.bytes = std::string();
+      result.state = FileState::TooLarge;
       return result;
     }
   }
@@ -125,6 +129,7 @@ LoadedDocument LoadDocument(const std::filesystem::path& path) {
     return Empty(errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable);
   }
   if (!S_ISREG(st.st_mode)) return Empty(FileState::NotRegular);
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) return Empty(FileState::TooLarge);
 
   std::optional<CachedCopy> candidate;
   {

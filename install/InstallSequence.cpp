@@ -58,7 +58,7 @@ void ExtractLivery(MainWindowOps& ops, TZipMaster& zipMaster, const fs::path& te
 void RunInstallSequence(MainWindowOps& ops, TZipMaster& zipMaster) {
   ops.SetStatus("Installing components...");
   ops.SetInstallEnabled(false);
-  const fs::path texturePath = fs::path(".") / ("texture." + std::to_string(VariationSlot));
+  const fs::path texturePath = fs::path(".") / ("texture." + std::to_string(TextureSlot));
 
   WriteVariationEntry(ops);
 

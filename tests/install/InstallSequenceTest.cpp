@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DescriptionText.h"
 #include "FakeMainWindow.h"
 #include "InstallSequence.h"
 #include "ProgramState.h"
@@ -55,9 +56,7 @@ class Desktop : public test::FakeZipHost {
   Boxes& boxes_;
 };
 
-const std::string kDescription =
-    "Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of Quorvane. "
-    "A fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel Version AP 6.1f\r\n";
+const std::string& kDescription = test::kDescriptionText;
 const std::string kConfig =
     "[fltsim.0]\r\ntitle=Tollamar K-38\r\nsim=k38tc\r\n\r\n"
     "[fltsim.1]\r\ntitle=Another livery\r\nsim=k38tc\r\nui_variation=Other\r\n\r\n"
