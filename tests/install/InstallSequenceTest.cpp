@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -268,11 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedRun{"MissingArchive",
                   [] { fs::remove("k38-plov-data/k38-plov_files.zip"); },
                   {kNoFiles, "component~does not exist", "window: " + kFailed0}},
-        FailedRun{"EmptyArchive",
-                  [] { WriteArchive({}); },
-                  {kNoFiles, "window: " + kFailed0}},
+        FailedRun{"EmptyArchive", [] { WriteArchive({}); }, {kNoFiles, "window: " + kFailed0}},
         FailedRun{"FoldersOnlyArchive",
-                  [] { WriteArchive({{"tex/", ""}, {"tex/sub/", ""}}); },
+                  [] {
+                    WriteArchive({{"tex/", ""}, {"tex/sub/", ""}});
+                  },
                   {kNoFiles, "window: " + kFailed0}},
         FailedRun{"NotAZipArchive",
                   [] { test::WriteBytes("k38-plov-data/k38-plov_files.zip", "plain text"); },
@@ -280,8 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "window: " + kFailed0}},
         FailedRun{"MissingLibrary",
                   [] { fs::remove("k38-plov-data/UNZDLL.DLL"); },
-                  {"component~Unable to load", "component~Unable to load",
-                   "window: " + kFailed0}},
+                  {"component~Unable to load", "component~Unable to load", "window: " + kFailed0}},
         FailedRun{"MissingLibraryAndArchive",
                   [] {
                     fs::remove("k38-plov-data/UNZDLL.DLL");
@@ -327,6 +327,37 @@ TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
   EXPECT_TRUE(boxes.shown.empty()) << "no final message after a failed entry";
   EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
   EXPECT_EQ(AircraftFolder(), before) << "no folder, no file, Aircraft.cfg unchanged";
+}
+
+// A start-up check that failed, or never ran, leaves slot 0: the aircraft's own section, which
+// Install must never write, nor make texture.0.
+TEST_F(InstallSequenceTest, WithoutAChosenSlotNothingIsWritten) {
+  VariationSlot = 0;
+  TextureSlot = 0;
+  const auto before = AircraftFolder();
+  EXPECT_THROW(RunInstallSequence(window, zip), std::logic_error);
+  EXPECT_EQ(AircraftFolder(), before) << "no texture.0, fltsim.0 as it was";
+  EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
+}
+
+// Another livery already uses texture.2 under a different section: the new section is fltsim.2
+// as before, its files go to texture.3, and the other livery's files stay.
+TEST_F(InstallSequenceTest, AFolderAnotherLiveryUsesIsLeftAlone) {
+  test::WriteBytes("Aircraft.cfg",
+                   "[fltsim.0]\r\nsim=k38tc\r\n\r\n[fltsim.1]\r\ntitle=Other\r\n"
+                   "texture= 2 \r\n");
+  fs::create_directory("texture.2");
+  test::WriteBytes("texture.2/k38_t.bmp", "the other livery's paint");
+  CheckAndInstall();
+
+  EXPECT_EQ(VariationSlot, 2);
+  EXPECT_EQ(TextureSlot, 3);
+  EXPECT_EQ(window.status, kFinished3);
+  EXPECT_EQ(test::ReadBytes("texture.2/k38_t.bmp"), "the other livery's paint")
+      << "never replace another livery's files";
+  EXPECT_EQ(test::ReadBytes("texture.3/k38_t.bmp"), std::string(3000, 'T'));
+  EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.2", "texture", ""), "3")
+      << "the section names the folder its files went to";
 }
 
 }  // namespace
