@@ -253,6 +253,10 @@ TEST_P(InstallFailureTest, IsReportedAsFailedAndUnpacksNothing) {
   EXPECT_EQ(window.gauge, 100) << "the gauge still ends at 100";
   EXPECT_TRUE(window.cancelEnabled);
   EXPECT_EQ(zip.SuccessCnt(), 0);
+  for (const auto& message : zip.Messages()) {
+    EXPECT_EQ(message.text.find_first_of("\r\n"), std::string::npos)
+        << "a kept message is one line: " << ::testing::PrintToString(message.text);
+  }
 
   auto after = AircraftFolder();
   EXPECT_NE(after["Aircraft.cfg"], before.at("Aircraft.cfg")) << "the entry is written first";
@@ -304,7 +308,20 @@ INSTANTIATE_TEST_SUITE_P(
                     bytes[30 + 9] ^= 0x01;  // a data byte of the stored entry: CRC mismatch
                     test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
                   },
-                  {"window: " + kFailed0}}),
+                  {"window: " + kFailed0}},
+        FailedRun{
+            "EntryShorterThanItsHeadersSay",
+            [] {
+              std::string bytes = test::MakeZip({{"k38_t.bmp", std::string(999, 'p'), false}});
+              // The uncompressed size in the local and the central header: 1000, not 999.
+              bytes[22] = '\xE8';
+              bytes[23] = '\x03';
+              const std::size_t central = bytes.find("PK\x01\x02");
+              bytes[central + 24] = '\xE8';
+              bytes[central + 25] = '\x03';
+              test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
+            },
+            {"window: " + kFailed0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
