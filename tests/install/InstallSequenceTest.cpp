@@ -2,6 +2,7 @@
 // component and the real unzip library, in a scratch aircraft folder.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -375,6 +376,21 @@ TEST_F(InstallSequenceTest, AFolderAnotherLiveryUsesIsLeftAlone) {
   EXPECT_EQ(test::ReadBytes("texture.3/k38_t.bmp"), std::string(3000, 'T'));
   EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.2", "texture", ""), "3")
       << "the section names the folder its files went to";
+}
+
+// A texture folder the user made a link to a shared folder elsewhere: the link is followed, the
+// only way the installer ever writes outside the aircraft folder.
+TEST_F(InstallSequenceTest, ALinkTheUserPlacedIsFollowed) {
+  std::string pattern = (fs::temp_directory_path() / "k38-shared-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path shared = pattern;
+  fs::create_directory_symlink(shared, "texture.2");
+  CheckAndInstall();
+  EXPECT_EQ(TextureSlot, 2) << "a folder no section names is used as it is";
+  EXPECT_EQ(window.status, kFinished3);
+  EXPECT_TRUE(fs::is_symlink("texture.2")) << "the link stays a link";
+  EXPECT_EQ(test::ReadBytes(shared / "k38_l.bmp"), "left wing");
+  fs::remove_all(shared);
 }
 
 }  // namespace
