@@ -25,7 +25,7 @@
 //   never read.
 // - Names match without regard to ASCII letter case; values compare byte for byte.
 // - Duplicates: the first header of a name is the section read and written; within it, the first
-//   line of a key is the one read and written.
+//   line of a key (key line or name-only line) is the one read and written.
 
 #include <string>
 #include <string_view>

@@ -33,6 +33,8 @@ void IniDocument::Parse() {
   const char* const data = bytes_.data();
   const std::size_t size = bytes_.size();
   std::size_t pos = HasUtf8Bom() ? kUtf8Bom.size() : 0;
+  // Real files hold no NUL; one search of the whole file spares one per line.
+  hasNul_ = std::memchr(data, '\0', size) != nullptr;
   bool first = true;
   // Kept across lines, so a file of lone CRs is not searched to its end once per line.
   std::size_t nextLf = 0;
@@ -87,7 +89,7 @@ Line IniDocument::MakeLine(std::size_t begin, std::size_t contentEnd, std::size_
 void IniDocument::ClassifyLine(Line& line, std::size_t contentBegin, bool inSection) const {
   std::string_view content(bytes_.data() + contentBegin, line.contentEnd - contentBegin);
   // The line as read ends at a NUL, as a C string does; the bytes after it stay in the file.
-  content = content.substr(0, content.find('\0'));
+  if (hasNul_) content = content.substr(0, content.find('\0'));
   const auto visibleEnd = static_cast<Offset>(contentBegin + content.size());
   std::size_t lead = 0;
   while (lead < content.size() && IsBlank(content[lead])) ++lead;

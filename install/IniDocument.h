@@ -106,6 +106,7 @@ class IniDocument {
   std::vector<Section> sections_;
   std::optional<Line> lastLine_;
   std::optional<Line> firstBreak_;  // the first line that has a break
+  bool hasNul_ = false;
   std::unordered_map<std::string, std::size_t> firstSectionByName_;  // lower-case name -> index
 };
 
