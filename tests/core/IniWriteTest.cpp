@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "k", "v", "[s]\r\n  K=v\r\nk=hidden\r\n"},
         WriteCase{"text_hidden_behind_nul_goes_with_the_value", "[s]\nk=x" + kNul + "y\nz=1\n", "s",
                   "k", "new", "[s]\nk=new\nz=1\n"},
+        WriteCase{"vertical_tab_and_form_feed_are_blanks", "[\vs\f]\n\vk\f=\fold\v\n", "s", "k",
+                  "new", "[\vs\f]\n\vk\f=\fnew\n"},
         WriteCase{"ctrl_z_after_the_value_is_a_blank", "[fltsim.0]\r\nsim=old\x1A", "fltsim.0",
                   "sim", "k38tc", "[fltsim.0]\r\nsim=k38tc"}})),
     kRowName);
