@@ -58,9 +58,15 @@ std::string Quoted(const std::string& s) {
   return q;
 }
 
+// The engine ends some of its texts in a line break; a message is one line.
 std::string EngineError(struct archive* a, const char* fallback) {
   const char* s = archive_error_string(a);
-  return s != nullptr && *s != '\0' ? s : fallback;
+  std::string text = s != nullptr && *s != '\0' ? s : fallback;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
 }
 
 // The state of one entry's password requests, handed to the engine's passphrase callback.
