@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"PathPatternMatchesWholeName", "tex/sub/b.bmp", "tex/*", true},
         PatternCase{"PathPatternRejectsOtherFolder", "docs/b.bmp", "tex/*", false},
         PatternCase{"BackslashIsASeparator", "tex\\sub\\b.bmp", "tex/sub/*", true},
-        PatternCase{"ManyStarsStayFast", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+        PatternCase{"ManyStarsWithoutItsLastLetter", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
                     "*a*a*a*a*a*a*a*a*a*a*a*c", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
