@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whether the shared test corpus is there: exit 0 when it is; when it is not, exit 1 if it is
-# required (second argument ON, or CI set) and 77 (ctest's "skipped") otherwise.
+# required (second argument ON, or CI or K38_REQUIRE_CORPUS set in the environment) and 77
+# (ctest's "skipped") otherwise.
 #
 #   corpus-present.sh CORPUS_DIR [REQUIRED]
 set -euo pipefail
@@ -11,8 +12,8 @@ if [[ -d $corpus/zip && -d $corpus/aircraft-cfg ]]; then
   exit 0
 fi
 echo "the test corpus is absent: no folders zip/ and aircraft-cfg/ in $corpus"
-if [[ $required == ON || -n ${CI+set} ]]; then
-  echo "every test must run here (CI is set or K38_REQUIRE_CORPUS is on)"
+if [[ $required == ON || -n ${CI+set} || -n ${K38_REQUIRE_CORPUS+set} ]]; then
+  echo "every test must run here (CI or K38_REQUIRE_CORPUS is set)"
   exit 1
 fi
 echo "the tests that read it skip"
