@@ -11,7 +11,7 @@ scripts/deps.sh
 
 export K38_REQUIRE_CORPUS=1
 corpus=${K38_CORPUS_DIR:-$(pwd)/../shared/corpus}
-jobs=$(nproc)
+jobs=${K38_JOBS:-$(nproc)}
 for preset in dev asan; do
   echo "== $preset: configure, build, test"
   extra=()
