@@ -21,10 +21,16 @@ for preset in dev asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+# Both checks run, so one run lists every difference and every finding.
+checks=0
 echo "== formatting"
-scripts/check-format.sh
+scripts/check-format.sh || checks=1
 echo "== clang-tidy"
 # The fuzz targets' sources are compiled only by the fuzz preset (clang); configuring it is enough.
 cmake --preset fuzz >/dev/null
-scripts/check-tidy.sh build/dev build/fuzz
+scripts/check-tidy.sh build/dev build/fuzz || checks=1
+if ((checks != 0)); then
+  echo "== the checks failed (above)" >&2
+  exit 1
+fi
 echo "== all tests and checks passed"
