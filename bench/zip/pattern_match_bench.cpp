@@ -42,9 +42,11 @@ double SlowestMs(const std::string& name, const std::string& pattern, int runs) 
 }  // namespace
 
 int main() {
-  // 65,535 bytes is the longest name the central directory can store.
+  // 65,535 bytes is the longest name the central directory can store. The goals leave room for a
+  // busy machine (about 16 times the time of the matcher as written) while a backtracking matcher
+  // misses the first by orders of magnitude.
   const std::vector<Case> cases = {
-      {48, 12, 0.1}, {255, 32, 1.0}, {4096, 32, 10.0}, {65535, 32, 100.0}, {65535, 128, 400.0}};
+      {48, 12, 0.05}, {255, 32, 0.2}, {4096, 32, 2.0}, {65535, 32, 20.0}, {65535, 128, 80.0}};
   bool met = true;
   std::printf("%8s %6s %12s %10s\n", "name", "stars", "slowest_ms", "goal_ms");
   for (const Case& c : cases) {
@@ -55,7 +57,7 @@ int main() {
     const double ms = SlowestMs(name, pattern, 5);
     const bool ok = ms <= c.goalMs;
     met = met && ok;
-    std::printf("%8zu %6d %12.3f %10.1f %s\n", c.length, c.stars, ms, c.goalMs,
+    std::printf("%8zu %6d %12.3f %10.2f %s\n", c.length, c.stars, ms, c.goalMs,
                 ok ? "ok" : "MISSED");
   }
   return met ? 0 : 1;
