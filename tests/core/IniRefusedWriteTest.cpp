@@ -119,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Root may read and write anywhere, so these rows only mean something for an ordinary user.
 TEST(IniRefusedWriteAsUser, FolderWithoutWritePermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may create files in any folder";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may create files in any folder; the ctest entry "
+                    "core.refusals_as_ordinary_user runs this as nobody";
+  }
   test::ScratchFolder folder;
   fs::create_directory("locked");
   test::WriteBytes("locked/Aircraft.cfg", kBefore);
@@ -131,7 +134,10 @@ TEST(IniRefusedWriteAsUser, FolderWithoutWritePermission) {
 }
 
 TEST(IniRefusedWriteAsUser, FileThatCannotBeReadIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may read any file";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may read any file; the ctest entry "
+                    "core.refusals_as_ordinary_user runs this as nobody";
+  }
   test::ScratchFolder folder;
   test::WriteBytes("Aircraft.cfg", kBefore);
   ::chmod("Aircraft.cfg", 0200);
