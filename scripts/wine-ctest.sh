@@ -23,14 +23,24 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 
+ctest_pid=
 stop_server() { wineserver -k >/dev/null 2>&1 || true; }
+# ctest runs in the background so that a signal reaches this script at once; it is passed on to
+# ctest, and the server is ended on every way out.
+on_signal() {
+  [[ -n $ctest_pid ]] && kill -TERM "$ctest_pid" 2>/dev/null && wait "$ctest_pid" 2>/dev/null
+  exit "$1"
+}
 trap stop_server EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'on_signal 130' INT
+trap 'on_signal 143' TERM
 
 wineserver -p
 wine cmd.exe /c exit >/dev/null 2>&1 || true
 
+ctest --preset "$preset" "$@" &
+ctest_pid=$!
 status=0
-ctest --preset "$preset" "$@" || status=$?
+wait "$ctest_pid" || status=$?
+ctest_pid=
 exit "$status"
