@@ -18,7 +18,7 @@ step() { echo "== win-deps: $*"; }
 
 # --- Debian packages --------------------------------------------------------------------------
 win_packages=(
-  cmake make
+  cmake make ninja-build
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev
   googletest
@@ -100,7 +100,7 @@ stamp=$prefix/k38-deps.stamp
 # GoogleTest's sources. A change to any of them rebuilds.
 build_inputs() {
   echo "build files $(find cmake/mingw-w64-x86_64.cmake cmake/windeps -type f | sort | xargs cat | sha256sum | cut -c1-16)"
-  echo "compiler $(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
+  echo "compiler $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
   echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
 }
 
@@ -159,7 +159,9 @@ done
 step "building libarchive, bzip2, xz, zstd and GoogleTest for Windows (-j $jobs)"
 rm -rf "$build_dir" "$prefix"
 libarchive_version=${sources[0]#source libarchive }
-cmake -S cmake/windeps -B "$build_dir" -Wno-dev \
+# Ninja, because most of the time goes to libarchive's hundreds of configure checks, which it runs
+# faster than make does.
+cmake -G Ninja -S cmake/windeps -B "$build_dir" -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DLIBARCHIVE_SOURCE_DIR="${unpacked[libarchive]}" \
@@ -170,8 +172,18 @@ cmake -S cmake/windeps -B "$build_dir" -Wno-dev \
   -DLIBARCHIVE_VERSION="${libarchive_version%%-*}" \
   -DK38_DEPS_JOBS="$jobs" >"$deps/configure.log" ||
   { tail -n 30 "$deps/configure.log" >&2; exit 1; }
-# The sub-builds are serial here: each one runs its own -j jobs.
-if ! cmake --build "$build_dir" >"$deps/build.log" 2>&1; then
+# bzip2, xz, zstd and GoogleTest build side by side (their configure steps are single-threaded
+# and take most of the time); libarchive follows once its three libraries are in the prefix.
+progress() {
+  local line
+  while IFS= read -r line; do
+    if [[ $line =~ Performing\ (configure|build|install)\ step\ for\ \'([a-z0-9]+)\' ]]; then
+      printf '   %4ss  %s: %s done\n' "$((SECONDS - started))" "${BASH_REMATCH[2]}" "${BASH_REMATCH[1]}"
+    fi
+  done
+}
+started=$SECONDS
+if ! cmake --build "$build_dir" -j 4 2>&1 | tee "$deps/build.log" | progress; then
   tail -n 40 "$deps/build.log" >&2
   echo "The Windows dependencies did not build; the whole log is $deps/build.log" >&2
   exit 1
