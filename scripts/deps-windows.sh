@@ -2,15 +2,16 @@
 # Makes everything the Windows build needs: the mingw-w64 toolchain and wine from Debian, and the
 # libraries Debian ships no mingw build of (libarchive with bzip2, xz and zstd; GoogleTest), cross-built
 # from Debian's own source packages into build/win-deps/prefix. Safe to run again: a finished prefix
-# whose stamp names the same source versions is kept as it is.
+# is kept, without asking the archive, while its stamp still matches our build files and the
+# compiler; delete build/win-deps to pick up newer source packages.
 #
-# Usage: scripts/deps-windows.sh [-j N]
+# Usage: scripts/deps-windows.sh [-j N]   (N: parallel jobs of each sub-build, default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 jobs=$(nproc)
-if [[ ${1:-} == -j ]]; then jobs=$2; elif [[ ${1:-} == -j* ]]; then jobs=${1#-j}; fi
+if [[ ${1:-} == -j ]]; then jobs=${2:?-j needs a number}; elif [[ ${1:-} == -j* ]]; then jobs=${1#-j}; fi
 
 deps=$root/build/win-deps
 prefix=$deps/prefix
@@ -49,6 +50,7 @@ apt_opts=(
   -o Dir::Etc::SourceParts=-
   -o Dir::State::Lists="$apt_dir/lists"
   -o Dir::Cache="$apt_dir/cache"
+  # the private folders belong to the caller, not to apt's own download user
   -o APT::Sandbox::User=root
 )
 
@@ -142,7 +144,7 @@ for pkg in "${source_packages[@]}"; do
   step "fetching the source of $pkg"
   v=$(fetch_source "$pkg")
   dsc=$src_dir/${pkg}_${v#*:}.dsc
-  dir=$src_dir/$pkg-$v
+  dir=$src_dir/$pkg-${v#*:}
   if [[ ! -f $dir/.unpacked ]]; then
     rm -rf "$dir"
     # apt checked the files against the signed index; dpkg-source checks them against the .dsc
@@ -183,6 +185,7 @@ progress() {
   done
 }
 started=$SECONDS
+# At most four at once: each runs its own jobs.
 if ! cmake --build "$build_dir" -j 4 2>&1 | tee "$deps/build.log" | progress; then
   tail -n 40 "$deps/build.log" >&2
   echo "The Windows dependencies did not build; the whole log is $deps/build.log" >&2
