@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "IniDialect.h"
 
@@ -29,53 +30,79 @@ std::string IniDocument::FileBytes() const {
 
 bool IniDocument::HasUtf8Bom() const noexcept { return bytes_.starts_with(kUtf8Bom); }
 
+namespace {
+
+// Finds where each line ends: an LF, a lone CR, or a CR LF pair. The next LF is kept across
+// lines, so a file of lone CRs is not searched to its end once per line.
+class LineBreaks {
+ public:
+  explicit LineBreaks(std::string_view bytes) : bytes_(bytes) {}
+
+  struct Break {
+    std::size_t contentEnd;  // where the break starts
+    std::size_t end;         // where the next line starts
+  };
+
+  Break After(std::size_t pos) {
+    const char* const data = bytes_.data();
+    const std::size_t size = bytes_.size();
+    if (!nextLfKnown_ || nextLf_ < pos) {
+      nextLfKnown_ = true;
+      const void* lf = std::memchr(data + pos, '\n', size - pos);
+      nextLf_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+    }
+    Break b{nextLf_, nextLf_ < size ? nextLf_ + 1 : size};
+    if (const void* cr = std::memchr(data + pos, '\r', b.contentEnd - pos)) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+      if (at + 1 != b.contentEnd) b.end = at + 1;  // a lone CR; else the CR of a CR LF pair
+      b.contentEnd = at;
+    }
+    return b;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t nextLf_ = 0;
+  bool nextLfKnown_ = false;
+};
+
+}  // namespace
+
 void IniDocument::Parse() {
-  const char* const data = bytes_.data();
   const std::size_t size = bytes_.size();
   std::size_t pos = HasUtf8Bom() ? kUtf8Bom.size() : 0;
   // Real files hold no NUL; one search of the whole file spares one per line.
-  hasNul_ = std::memchr(data, '\0', size) != nullptr;
+  hasNul_ = std::memchr(bytes_.data(), '\0', size) != nullptr;
   bool first = true;
-  // Kept across lines, so a file of lone CRs is not searched to its end once per line.
-  std::size_t nextLf = 0;
-  bool nextLfKnown = false;
+  LineBreaks breaks(bytes_);
   while (pos < size) {
-    // The next LF, then any lone CR before it: both end a line, as does a CR LF pair.
-    if (!nextLfKnown || nextLf < pos) {
-      nextLfKnown = true;
-      const void* lf = std::memchr(data + pos, '\n', size - pos);
-      nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
-    }
-    std::size_t brk = nextLf;
-    std::size_t end = nextLf < size ? nextLf + 1 : size;
-    if (const void* cr = std::memchr(data + pos, '\r', brk - pos)) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-      if (at + 1 != brk) end = at + 1;  // a lone CR; else the CR of a CR LF pair
-      brk = at;
-    }
-    Line line = MakeLine(first ? 0 : pos, brk, end);
+    const LineBreaks::Break b = breaks.After(pos);
+    Line line = MakeLine(first ? 0 : pos, b.contentEnd, b.end);
     ClassifyLine(line, pos, !sections_.empty());
-    if (!firstBreak_ && line.HasLineBreak()) firstBreak_ = line;
-
-    if (line.kind == LineKind::Header) {
-      if (!sections_.empty()) sections_.back().bodyEnd = lines_.size();
-      Section section;
-      section.headerLine = lines_.size();
-      firstSectionByName_.try_emplace(LowerAscii(NameOf(line)), sections_.size());
-      sections_.push_back(section);
-    } else if (line.kind == LineKind::Key && !sections_.empty()) {
-      sections_.back().lastKeyLine = lines_.size();
-    }
-    // Only named lines are kept: blank and comment lines would cost more than their bytes.
-    if (line.kind == LineKind::Header || line.kind == LineKind::Key ||
-        line.kind == LineKind::NameOnly) {
-      lines_.push_back(line);
-    }
-    lastLine_ = line;
-    pos = end;
+    Record(line);
+    pos = b.end;
     first = false;
   }
   if (!sections_.empty()) sections_.back().bodyEnd = lines_.size();
+}
+
+void IniDocument::Record(const Line& line) {
+  if (!firstBreak_ && line.HasLineBreak()) firstBreak_ = line;
+  if (line.kind == LineKind::Header) {
+    if (!sections_.empty()) sections_.back().bodyEnd = lines_.size();
+    Section section;
+    section.headerLine = lines_.size();
+    firstSectionByName_.try_emplace(LowerAscii(NameOf(line)), sections_.size());
+    sections_.push_back(section);
+  } else if (line.kind == LineKind::Key && !sections_.empty()) {
+    sections_.back().lastKeyLine = lines_.size();
+  }
+  // Only named lines are kept: blank and comment lines would cost more than their bytes.
+  if (line.kind == LineKind::Header || line.kind == LineKind::Key ||
+      line.kind == LineKind::NameOnly) {
+    lines_.push_back(line);
+  }
+  lastLine_ = line;
 }
 
 Line IniDocument::MakeLine(std::size_t begin, std::size_t contentEnd, std::size_t end) const {

@@ -96,6 +96,7 @@ class IniDocument {
 
  private:
   void Parse();
+  void Record(const Line& line);
   Line MakeLine(std::size_t begin, std::size_t contentEnd, std::size_t end) const;
   void ClassifyLine(Line& line, std::size_t contentBegin, bool inSection) const;
 

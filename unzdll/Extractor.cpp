@@ -23,8 +23,8 @@
 namespace k38::unz {
 namespace {
 
-constexpr std::size_t kProgressStep = 64 * 1024;
-constexpr std::size_t kReadBlock = 128 * 1024;
+constexpr std::size_t kProgressStep = std::size_t{64} * 1024;
+constexpr std::size_t kReadBlock = std::size_t{128} * 1024;
 constexpr int kPasswordTries = 3;
 // A data descriptor (with signature and ZIP64 sizes) takes at most this much after the data.
 constexpr std::uint64_t kDescriptorRoom = 24;

@@ -50,7 +50,7 @@ const std::string kLongLine(1 << 20, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Rows, IniBadFile,
     ::testing::Values(
-        BadFileCase{"binary_garbage", Garbage(64 * 1024, 1), ""},
+        BadFileCase{"binary_garbage", Garbage(std::size_t{64} * 1024, 1), ""},
         BadFileCase{"garbage_then_section", Garbage(4096, 2) + "\n[fltsim.0]\nsim=k38tc\n",
                     "k38tc"},
         BadFileCase{"nul_bytes_around_lines",
