@@ -44,9 +44,7 @@ QLabel* MakeLabel(const forms::ControlLayout& control, QWidget* parent) {
   label->setTextFormat(Qt::PlainText);
   label->setText(ToQString(control.caption));
   if (control.bold) {
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
+    label->setFont(vcl::BoldWindowFont());
   }
   label->move(control.place.left, control.place.top);
   label->adjustSize();

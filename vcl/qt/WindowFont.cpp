@@ -30,4 +30,15 @@ QFont WindowFont() {
   return font;
 }
 
+QFont BoldWindowFont() {
+  QFont font = WindowFont();
+  font.setBold(true);
+  const QString family = QLatin1String(kFontFamily);
+  if (QFontDatabase::hasFamily(family) && !QFontDatabase::isScalable(family) &&
+      !QFontDatabase::styles(family).contains(QLatin1String("Bold"))) {
+    font.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  }
+  return font;
+}
+
 }  // namespace vcl

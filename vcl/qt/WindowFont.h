@@ -9,4 +9,8 @@ namespace vcl {
 /// system's sans-serif font. Needs the application object.
 QFont WindowFont();
 
+/// The same font in bold. The free face has no bold cut and Qt does not embolden bitmap glyphs,
+/// so with that face bold text takes the system's sans-serif font, 11 pixels high.
+QFont BoldWindowFont();
+
 }  // namespace vcl

@@ -10,6 +10,7 @@ root=$(cd "$here/../../.." && pwd)
 if [[ ${1:-} == --under-x ]]; then
   build=$2
   export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+  mkdir -p "$WINEPREFIX"
   wineserver -p
   # wine's helper processes inherit the first program's output; keep them off ctest's pipe.
   wine cmd.exe /c exit >/dev/null 2>&1

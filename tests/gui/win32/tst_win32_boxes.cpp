@@ -1,8 +1,11 @@
 // The class library's pieces on Win32: the boxes and their captions, the general error handler's
 // full stop, the application's title, and the gauge as tools read it and as it is drawn.
 
-#include <commctrl.h>
+// commctrl.h needs windows.h first.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <optional>
 #include <stdexcept>

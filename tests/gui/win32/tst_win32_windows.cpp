@@ -2,8 +2,11 @@
 // order, fonts) and the runs through them (Next, the close box, Cancel, Install), on a fake core.
 // Windows and controls are found and read as a test robot does: by class, text and place.
 
-#include <commctrl.h>
+// commctrl.h needs windows.h first.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <algorithm>
 #include <string>
