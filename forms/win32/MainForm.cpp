@@ -2,7 +2,6 @@
 
 #include "CoreText.h"
 #include "ErrorHandler.h"
-#include "FormResources.h"
 #include "Gauge.h"
 #include "MainFormLayout.h"
 #include "MessageBoxes.h"
@@ -23,25 +22,10 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 constexpr int kButton1Id = 101;
 constexpr int kButton2Id = 102;
 
-void RegisterClassOnce(WNDPROC procedure) {
-  static const bool registered = [procedure] {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof(type);
-    type.lpfnWndProc = procedure;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(K38_IDI_PROGRAM));
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    type.lpszClassName = TForm1::kClassName;
-    return RegisterClassExW(&type) != 0;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 TForm1::TForm1() {
-  RegisterClassOnce(WindowProc);
+  forms::RegisterFormClass(kClassName, WindowProc);
   const SIZE outer = forms::OuterSize(layout::kForm, kStyle, kExStyle);
   const std::wstring caption = vcl::FromCoreText(layout::kForm.caption);
   Form1 =
@@ -127,9 +111,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_GETMINMAXINFO: {
       // Fixed size, even for a double click on the caption.
-      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      const SIZE outer = forms::OuterSize(layout::kForm, kStyle, kExStyle);
-      limits->ptMinTrackSize = limits->ptMaxTrackSize = limits->ptMaxSize = {outer.cx, outer.cy};
+      forms::KeepSize(*reinterpret_cast<MINMAXINFO*>(lParam),
+                      forms::OuterSize(layout::kForm, kStyle, kExStyle));
       return 0;
     }
     case WM_SETCURSOR:

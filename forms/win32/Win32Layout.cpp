@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CoreText.h"
+#include "FormResources.h"
 #include "Gauge.h"
 #include "GdiHandles.h"
 #include "WindowFont.h"
@@ -94,6 +95,26 @@ SIZE OuterSize(const FormLayout& form, DWORD style, DWORD exStyle) {
   RECT outer{0, 0, form.clientWidth, form.clientHeight};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void RegisterFormClass(const wchar_t* className, WNDPROC procedure) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof(type);
+  if (GetClassInfoExW(instance, className, &type)) {
+    return;
+  }
+  type.lpfnWndProc = procedure;
+  type.hInstance = instance;
+  type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(K38_IDI_PROGRAM));
+  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  type.lpszClassName = className;
+  RegisterClassExW(&type);
+}
+
+void KeepSize(MINMAXINFO& limits, SIZE outer) {
+  limits.ptMinTrackSize = limits.ptMaxTrackSize = limits.ptMaxSize = {outer.cx, outer.cy};
 }
 
 void CentreOnScreen(HWND window) {

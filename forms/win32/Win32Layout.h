@@ -21,6 +21,12 @@ void SizeToText(HWND label);
 /// The outer size of a top-level window of that style whose client area is the form's.
 SIZE OuterSize(const FormLayout& form, DWORD style, DWORD exStyle);
 
+/// Registers a form's window class once: the program's icon, the arrow, the button face.
+void RegisterFormClass(const wchar_t* className, WNDPROC procedure);
+
+/// A fixed size for WM_GETMINMAXINFO: dragging the frame or maximizing keeps the outer size.
+void KeepSize(MINMAXINFO& limits, SIZE outer);
+
 /// Moves a top-level window to the centre of the screen's work area.
 void CentreOnScreen(HWND window);
 

@@ -22,27 +22,12 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 constexpr int kButton1Id = 201;
 constexpr int kButton2Id = 202;
 
-void RegisterClassOnce(WNDPROC procedure) {
-  static const bool registered = [procedure] {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof(type);
-    type.lpfnWndProc = procedure;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(K38_IDI_PROGRAM));
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    type.lpszClassName = TForm2::kClassName;
-    return RegisterClassExW(&type) != 0;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 std::wstring TForm2::WelcomeText() { return vcl::FromCoreText(layout::WelcomeText("\r\n")); }
 
 TForm2::TForm2(TForm1& mainWindow) : main_(mainWindow) {
-  RegisterClassOnce(WindowProc);
+  forms::RegisterFormClass(kClassName, WindowProc);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   icon_.reset(static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(K38_IDI_PROGRAM), IMAGE_ICON, 32, 32, 0)));
@@ -120,9 +105,8 @@ LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETMINMAXINFO: {
       // The frame is sizeable, but dragging it does not change the size.
-      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      const SIZE outer = forms::OuterSize(layout::kForm, kStyle, kExStyle);
-      limits->ptMinTrackSize = limits->ptMaxTrackSize = limits->ptMaxSize = {outer.cx, outer.cy};
+      forms::KeepSize(*reinterpret_cast<MINMAXINFO*>(lParam),
+                      forms::OuterSize(layout::kForm, kStyle, kExStyle));
       return 0;
     }
     case DM_GETDEFID:

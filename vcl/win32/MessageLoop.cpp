@@ -5,7 +5,18 @@ namespace {
 
 bool busyCursor = false;
 
+// No window of ours binds Escape (the boxes run loops of their own): the dialog keys would turn it
+// into a close request, which a multi-line text box posts to its window.
+bool IsEscape(const MSG& message) {
+  return (message.message == WM_KEYDOWN || message.message == WM_KEYUP ||
+          message.message == WM_CHAR) &&
+         message.wParam == VK_ESCAPE;
+}
+
 void Dispatch(MSG& message) {
+  if (IsEscape(message)) {
+    return;
+  }
   const HWND active = GetActiveWindow();
   if (active != nullptr && IsDialogMessageW(active, &message)) {
     return;

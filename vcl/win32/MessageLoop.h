@@ -1,6 +1,6 @@
 #pragma once
 // The program's message loops. Keyboard navigation (Tab, Enter on a button, access keys) comes
-// from IsDialogMessage on the window that is active.
+// from IsDialogMessage on the window that is active; Escape does nothing in our windows.
 
 #include <windows.h>
 

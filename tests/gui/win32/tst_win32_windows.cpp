@@ -245,6 +245,38 @@ void TestRun(Leave leave, const std::string& name) {
   Check(!IsWindowVisible(form1.Form1), name + ": Form1 is closed");
 }
 
+// A key pressed on the focused control, through the message loop as typed keys come.
+void Type(HWND control, WPARAM key) {
+  PostMessageW(control, WM_KEYDOWN, key, 1);
+  PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+}
+
+void TestWelcomeKeys() {
+  fake::TheCore() = {};
+  TForm1 form1;
+  TForm2 form2(form1);
+  form1.SetWelcomeWindow(&form2);
+  bool openAfterKeys = false;
+  int ticks = 0;
+  // Escape and Enter on the text box, then a few turns of the loop, then Next.
+  wintest::Script::OnNext([&] { return VisibleWelcome(form2); },
+                          [&](HWND) {
+                            Type(form2.Memo1, VK_ESCAPE);
+                            Type(form2.Memo1, VK_RETURN);
+                            wintest::Script::OnNext(
+                                [&] { return ++ticks > 5 ? form2.Form2 : nullptr; },
+                                [&](HWND) {
+                                  openAfterKeys = IsWindowVisible(form2.Form2) != FALSE;
+                                  SendMessageW(form2.Button2, BM_CLICK, 0, 0);
+                                });
+                          });
+  form1.Show();
+  Check(openAfterKeys, "Escape and Enter on the welcome text leave the welcome window open");
+  Check(SendMessageW(form1.Image23, STM_GETICON, 0, 0) != 0, "keys: then Next copies the icon");
+  PostMessageW(form1.Form1, WM_CLOSE, 0, 0);
+  vcl::RunMessageLoop();
+}
+
 void TestFailedStartupFocusesCancel() {
   fake::TheCore() = {};
   fake::TheCore().startupFails = true;
@@ -269,6 +301,7 @@ int main() {
   TestRun(Leave::Next, "Next");
   TestRun(Leave::CloseBox, "close box");
   TestRun(Leave::Cancel, "Cancel");
+  TestWelcomeKeys();
   TestFailedStartupFocusesCancel();
   return wintest::Finish("tst_win32_windows");
 }
