@@ -6,7 +6,7 @@
 namespace fake {
 
 struct Core {
-  /// The start-up check fails: its status text and Install off.
+  // The start-up check fails: its status text and Install off.
   bool startupFails = false;
   int startupRuns = 0;
   int installRuns = 0;

@@ -49,7 +49,7 @@ inline std::wstring ClassName(HWND window) {
   return name;
 }
 
-/// The text WM_GETTEXT answers, as UTF-8.
+// The text WM_GETTEXT answers, as UTF-8.
 inline std::string Text(HWND window) {
   const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
   std::wstring text(length + 1, L'\0');
@@ -65,7 +65,7 @@ inline SIZE ClientSize(HWND window) {
   return {client.right, client.bottom};
 }
 
-/// Left, top, width, height in the parent's client area.
+// Left, top, width, height in the parent's client area.
 inline RECT PlaceInParent(HWND window) {
   RECT place;
   GetWindowRect(window, &place);
@@ -77,7 +77,7 @@ inline LONG_PTR Style(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE)
 
 inline bool Has(HWND window, LONG_PTR bits) { return (Style(window) & bits) == bits; }
 
-/// Every child, grandchildren included, in the order EnumChildWindows gives.
+// Every child, grandchildren included, in the order EnumChildWindows gives.
 inline std::vector<HWND> Children(HWND parent) {
   std::vector<HWND> found;
   EnumChildWindows(
@@ -90,7 +90,7 @@ inline std::vector<HWND> Children(HWND parent) {
   return found;
 }
 
-/// The controls Tab visits from first, until it comes back.
+// The controls Tab visits from first, until it comes back.
 inline std::vector<HWND> TabChain(HWND window, HWND first) {
   std::vector<HWND> chain{first};
   for (HWND next = GetNextDlgTabItem(window, first, FALSE); next != nullptr && next != first;
@@ -103,7 +103,7 @@ inline std::vector<HWND> TabChain(HWND window, HWND first) {
   return chain;
 }
 
-/// A visible top-level dialog box of this thread (a message box or the password prompt).
+// A visible top-level dialog box of this thread (a message box or the password prompt).
 inline HWND FindBox() {
   HWND box = nullptr;
   EnumThreadWindows(
@@ -119,8 +119,8 @@ inline HWND FindBox() {
   return box;
 }
 
-/// Runs act on the next window that find returns, from a timer that the modal loop about to start
-/// dispatches. One script at a time.
+// Runs act on the next window that find returns, from a timer that the modal loop about to start
+// dispatches. One script at a time.
 class Script {
  public:
   static void OnNext(std::function<HWND()> find, std::function<void(HWND)> act) {
@@ -151,13 +151,13 @@ class Script {
   UINT_PTR timer_ = 0;
 };
 
-/// Presses a box's button as a click does.
+// Presses a box's button as a click does.
 inline void Press(HWND box, int id) {
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
 }
 
-/// A message box's text: its static control with the identifier 0xFFFF.
+// A message box's text: its static control with the identifier 0xFFFF.
 inline std::string BoxText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }
 
 }  // namespace wintest
