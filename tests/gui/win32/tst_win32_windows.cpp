@@ -193,7 +193,13 @@ void TestWelcomeWindowLayout(TForm2& form2) {
 HWND VisibleWelcome(TForm2& form2) { return IsWindowVisible(form2.Form2) ? form2.Form2 : nullptr; }
 
 // $1 of each run: what is done on the welcome window once it is up.
-enum class Leave { Next, CloseBox, Cancel };
+enum class Leave { Next, CloseBox, Cancel, EnterOnNext, EnterOnCancel };
+
+// A key pressed on the focused control, through the message loop as typed keys come.
+void Type(HWND control, WPARAM key) {
+  PostMessageW(control, WM_KEYDOWN, key, 1);
+  PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+}
 
 void TestRun(Leave leave, const std::string& name) {
   fake::TheCore() = {};
@@ -218,6 +224,14 @@ void TestRun(Leave leave, const std::string& name) {
                               case Leave::Cancel:
                                 SendMessageW(form2.Button1, BM_CLICK, 0, 0);
                                 break;
+                              case Leave::EnterOnNext:
+                                SetFocus(form2.Button2);
+                                Type(form2.Button2, VK_RETURN);
+                                break;
+                              case Leave::EnterOnCancel:
+                                SetFocus(form2.Button1);
+                                Type(form2.Button1, VK_RETURN);
+                                break;
                             }
                           });
   form1.Show();
@@ -225,9 +239,10 @@ void TestRun(Leave leave, const std::string& name) {
   Check(memoFocused, name + ": the welcome text has the focus");
   Check(!IsWindowVisible(form2.Form2), name + ": the welcome window is closed");
   const bool hasIcon = SendMessageW(form1.Image23, STM_GETICON, 0, 0) != 0;
-  Check(hasIcon == (leave == Leave::Next), name + ": Image23 has the icon after Next only");
+  const bool next = leave == Leave::Next || leave == Leave::EnterOnNext;
+  Check(hasIcon == next, name + ": Image23 has the icon after Next only");
 
-  if (leave == Leave::Cancel) {
+  if (leave == Leave::Cancel || leave == Leave::EnterOnCancel) {
     CheckEq(vcl::RunMessageLoop(), 0, name + ": the program ends");
     Check(!IsWindowVisible(form1.Form1), name + ": Form1 is closed");
     return;
@@ -243,12 +258,6 @@ void TestRun(Leave leave, const std::string& name) {
   PostMessageW(form1.Button2, BM_CLICK, 0, 0);
   CheckEq(vcl::RunMessageLoop(), 0, name + ": Cancel ends the program");
   Check(!IsWindowVisible(form1.Form1), name + ": Form1 is closed");
-}
-
-// A key pressed on the focused control, through the message loop as typed keys come.
-void Type(HWND control, WPARAM key) {
-  PostMessageW(control, WM_KEYDOWN, key, 1);
-  PostMessageW(control, WM_KEYUP, key, 0xC0000001);
 }
 
 void TestWelcomeKeys() {
@@ -301,6 +310,8 @@ int main() {
   TestRun(Leave::Next, "Next");
   TestRun(Leave::CloseBox, "close box");
   TestRun(Leave::Cancel, "Cancel");
+  TestRun(Leave::EnterOnNext, "Enter on the focused Next");
+  TestRun(Leave::EnterOnCancel, "Enter on the focused Cancel");
   TestWelcomeKeys();
   TestFailedStartupFocusesCancel();
   return wintest::Finish("tst_win32_windows");
