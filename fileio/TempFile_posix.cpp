@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <charconv>
 #include <memory>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "TempFile.h"
 

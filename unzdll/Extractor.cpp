@@ -12,11 +12,13 @@
 
 #include "ByteSource.h"
 #include "Callbacks.h"
+#include "EntryData.h"
 #include "EntryPassword.h"
 #include "EntryView.h"
 #include "FileError.h"
 #include "Folder.h"
 #include "FreeSpace.h"
+#include "MessageText.h"
 #include "OutputFile.h"
 #include "PatternMatch.h"
 #include "TargetName.h"
@@ -25,7 +27,6 @@
 namespace k38::unz {
 namespace {
 
-constexpr std::size_t kProgressStep = std::size_t{64} * 1024;
 constexpr std::size_t kReadBlock = std::size_t{128} * 1024;
 // A data descriptor (with signature and ZIP64 sizes) takes at most this much after the data.
 constexpr std::uint64_t kDescriptorRoom = 24;
@@ -34,41 +35,6 @@ struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
-
-// A stored name as it can be shown: control characters (a NUL, say) written as \xNN.
-std::string Printable(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      out += "\\x";
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q(1, '"');
-  q += Printable(s);
-  q += '"';
-  return q;
-}
-
-// The engine ends some of its texts in a line break; a message is one line.
-std::string EngineError(struct archive* a, const char* fallback) {
-  const char* s = archive_error_string(a);
-  std::string text = s != nullptr && *s != '\0' ? s : fallback;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
 
 // Where an entry's file goes, once every check that needs no decompression has passed.
 struct Placement {
@@ -242,8 +208,8 @@ class Extraction {
     EntryPassword password(cb_, current_, passwords_);
     const std::uint64_t runDoneBefore = cb_.runDone;
     for (;;) {
-      EntryView view(*source_, place->local.headerStart, length,
-                     SingleEntryDirectory(e, length), buffer_);
+      EntryView view(*source_, place->local.headerStart, length, SingleEntryDirectory(e, length),
+                     buffer_);
       ArchivePtr a = NewReader();
       password.Attach(a.get());
       struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
@@ -251,8 +217,10 @@ class Extraction {
       std::string why;
       bool inData = false;
       switch (WriteFile(e, *place, a.get(), ae, why, inData)) {
-        case Written::Done: break;
-        case Written::Kept: return false;
+        case Written::Done:
+          break;
+        case Written::Kept:
+          return false;
         case Written::Failed:
           if (inData && e.Encrypted() && password.RetryAfterDataFailure()) {
             cb_.runDone = runDoneBefore;  // the attempt's bytes are gone with its file
@@ -276,7 +244,8 @@ class Extraction {
   // folder, an existing file that is kept.
   std::optional<Placement> Place(const ZipEntry& e) {
     switch (e.kind) {
-      case ZipEntryKind::File: break;
+      case ZipEntryKind::File:
+        break;
       case ZipEntryKind::Folder:
         Refuse(e, "it is marked as a folder but holds data, so the entry is damaged");
         return std::nullopt;
@@ -358,7 +327,7 @@ class Extraction {
       why = "it cannot be written (" + error.Message() + ")";
       return Written::Failed;
     }
-    why = Copy(a, e, out, inData);
+    why = CopyEntryData(a, e.uncompressedSize, out, cb_, current_, inData);
     if (!why.empty()) return Written::Failed;
     if (archive_entry_mtime_is_set(ae)) {
       out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
@@ -375,52 +344,6 @@ class Extraction {
     }
     why = "it cannot be written as " + Quoted(place.target.file) + " (" + error.Message() + ")";
     return Written::Failed;
-  }
-
-  // Decompresses into `out`; an empty result means complete and verified. A warning comes with
-  // the last block when the CRC or authentication code is wrong.
-  std::string Copy(struct archive* a, const ZipEntry& e, OutputFile& out, bool& inData) {
-    std::uint64_t written = 0;
-    for (;;) {
-      const void* block = nullptr;
-      size_t size = 0;
-      la_int64_t offset = 0;
-      const int r = archive_read_data_block(a, &block, &size, &offset);
-      if (r == ARCHIVE_EOF) break;
-      if (r != ARCHIVE_OK) {
-        inData = true;
-        return "unpacking failed (" + EngineError(a, "unknown error") + ")";
-      }
-      if (offset < 0 || static_cast<std::uint64_t>(offset) != written) {
-        return "the decompression engine delivered its data out of order";
-      }
-      if (size > e.uncompressedSize - written) {
-        return "it holds more data than the archive says";
-      }
-      std::string failure =
-          WriteBlock(static_cast<const std::uint8_t*>(block), size, e, out, written);
-      if (!failure.empty()) return failure;
-    }
-    if (written != e.uncompressedSize) return "it holds less data than the archive says";
-    return {};
-  }
-
-  // Writes one block in steps, each reported, so the gauge moves and a stop is seen within one.
-  std::string WriteBlock(const std::uint8_t* p, std::size_t size, const ZipEntry& e,
-                         OutputFile& out, std::uint64_t& written) {
-    while (size > 0) {
-      const std::size_t n = std::min(size, kProgressStep);
-      if (const fileio::FileError error = out.Write(p, n)) {
-        return "it cannot be written (" + error.Message() + ")";
-      }
-      p += n;
-      size -= n;
-      written += n;
-      cb_.runDone += n;
-      cb_.Progress(&current_, written, e.uncompressedSize);
-      if (cb_.Aborted()) return "the run was stopped";
-    }
-    return {};
   }
 
   const UnzExecRecord& record_;

@@ -27,8 +27,8 @@ std::string Utf8Of(char32_t cp) {
 const ByteOf& Cp437Bytes() {
   static const ByteOf table = [] {
     ByteOf t;
-    for (int b = 0x80; b <= 0xFF; ++b) t[Cp437ToUtf8(std::string(1, static_cast<char>(b)))] =
-        static_cast<char>(b);
+    for (int b = 0x80; b <= 0xFF; ++b)
+      t[Cp437ToUtf8(std::string(1, static_cast<char>(b)))] = static_cast<char>(b);
     return t;
   }();
   return table;

@@ -31,7 +31,8 @@ bool TakeFolders(std::vector<std::string>& parts, TargetName& t) {
   for (std::string& p : parts) {
     if (p.empty() || p == "." || p == "..") continue;
     if (HasForbiddenByte(p)) {
-      t.refusal = "a folder in its name holds a character that is not allowed (a control character or ':')";
+      t.refusal =
+          "a folder in its name holds a character that is not allowed (a control character or ':')";
       return false;
     }
     t.folders.push_back(std::move(p));

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "Cp437.h"
+#include "Utf8Check.h"
 #include "ZipBytes.h"
 #include "ZipEndRecordSearch.h"
 #include "ZipExtraFields.h"
-#include "Utf8Check.h"
 #include "ZipRecords.h"
 
 namespace k38 {
@@ -53,10 +53,14 @@ ZipEntryKind KindOf(const ZipEntry& e) {
   if (host == 3) {  // Unix: the mode is in the high half of the external attributes
     switch ((e.externalAttributes >> 16) & 0170000) {
       case 0:  // permissions only, as many writers store them
-      case 0100000: return ZipEntryKind::File;
-      case 0040000: return ZipEntryKind::Folder;
-      case 0120000: return ZipEntryKind::Link;
-      default: return ZipEntryKind::Special;
+      case 0100000:
+        return ZipEntryKind::File;
+      case 0040000:
+        return ZipEntryKind::Folder;
+      case 0120000:
+        return ZipEntryKind::Link;
+      default:
+        return ZipEntryKind::Special;
     }
   } else if (host == 0 && (e.externalAttributes & 0x10) != 0) {  // MS-DOS folder bit
     return ZipEntryKind::Folder;

@@ -41,7 +41,8 @@ class TZipMaster::Run {
     if (failed_ > 0) {
       std::string text = "Could not unpack " + firstFailure_ + ".";
       if (failed_ == 2) text += " 1 more entry was not unpacked.";
-      if (failed_ > 2) text += " " + std::to_string(failed_ - 1) + " more entries were not unpacked.";
+      if (failed_ > 2)
+        text += " " + std::to_string(failed_ - 1) + " more entries were not unpacked.";
       zm_.Report(text, TZipMaster::Keep::No);
     }
   }

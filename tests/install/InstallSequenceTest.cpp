@@ -323,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
               bytes[central + 25] = '\x03';
               test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
             },
-            {"component~Could not unpack k38_t.bmp: unpacking failed (ZIP uncompressed data is wrong size",
+            {"component~Could not unpack k38_t.bmp: unpacking failed (ZIP uncompressed data is "
+             "wrong size",
              "window: " + kFailed0}}),
     [](const auto& info) { return std::string(info.param.name); });
 

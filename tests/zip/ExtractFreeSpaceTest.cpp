@@ -66,10 +66,9 @@ TEST_F(SmallFileSystem, ABombIsRefusedBeforeAByteIsWritten) {
   EXPECT_EQ(zm.Extract(), 0);
   EXPECT_EQ(Free(), before) << "not a byte written";
   EXPECT_TRUE(fs::is_empty(dest));
-  EXPECT_EQ(host.shown, (std::vector<std::string>{
-                            "Not enough free space on the drive of " + dest.string() +
-                            ": the livery needs 17 MB, " + std::to_string(before >> 20) +
-                            " MB are free."}));
+  EXPECT_EQ(host.shown, (std::vector<std::string>{"Not enough free space on the drive of " +
+                                                  dest.string() + ": the livery needs 17 MB, " +
+                                                  std::to_string(before >> 20) + " MB are free."}));
   EXPECT_TRUE(zm.HadErrors()) << "the run counts as failed";
 }
 

@@ -17,7 +17,8 @@ struct HostileCase {
 };
 std::ostream& operator<<(std::ostream& o, const HostileCase& c) { return o << c.label; }
 
-class HostileEntryTest : public ExtractFixture, public ::testing::WithParamInterface<HostileCase> {};
+class HostileEntryTest : public ExtractFixture,
+                         public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileEntryTest, IsRefusedAndToldOrReadAsMeant) {
   const HostileCase& c = GetParam();
@@ -47,12 +48,13 @@ const char* const kNotAllowed = "a character that is not allowed";
 INSTANTIATE_TEST_SUITE_P(
     Entries, HostileEntryTest,
     ::testing::Values(
-        HostileCase{"FolderNameWithData", {"tex/", "data"}, {}, "marked as a folder but holds data"},
+        HostileCase{
+            "FolderNameWithData", {"tex/", "data"}, {}, "marked as a folder but holds data"},
         HostileCase{"BackslashFolderNameWithData", {"tex\\", "data"}, {}, "holds data"},
-        HostileCase{"UnixFolderModeWithData", {"tex", "data", false, kFolderMode}, {},
-                    "holds data"},
-        HostileCase{"DosFolderAttributeWithData", {"tex", "data", false, 0, 0, 0x10}, {},
-                    "holds data"},
+        HostileCase{
+            "UnixFolderModeWithData", {"tex", "data", false, kFolderMode}, {}, "holds data"},
+        HostileCase{
+            "DosFolderAttributeWithData", {"tex", "data", false, 0, 0, 0x10}, {}, "holds data"},
         HostileCase{"EmptyFolderIsNoError", {"tex/", ""}, {}, ""},
         HostileCase{"Newline", {"a\nb.txt", "x"}, {}, kNotAllowed},
         HostileCase{"Escape", {"\x1b[2Jx.txt", "x"}, {}, kNotAllowed},
@@ -60,10 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Tab", {"a\tb.txt", "x"}, {}, kNotAllowed},
         HostileCase{"Delete", {"a\x7f.txt", "x"}, {}, kNotAllowed},
         // A lone continuation byte under the UTF-8 flag: the DOS code page, where 0x81 is "ü".
-        HostileCase{"InvalidUtf8ReadAsCp437", {"M\x81ller.txt", "x", false, 0100644, 0x0800},
-                    {"M\xc3\xbcller.txt"}, ""},
-        HostileCase{"ValidUtf8Kept", {"M\xc3\xbcller.txt", "x", false, 0100644, 0x0800},
-                    {"M\xc3\xbcller.txt"}, ""},
+        HostileCase{"InvalidUtf8ReadAsCp437",
+                    {"M\x81ller.txt", "x", false, 0100644, 0x0800},
+                    {"M\xc3\xbcller.txt"},
+                    ""},
+        HostileCase{"ValidUtf8Kept",
+                    {"M\xc3\xbcller.txt", "x", false, 0100644, 0x0800},
+                    {"M\xc3\xbcller.txt"},
+                    ""},
         HostileCase{"Fifo", {"pipe.txt", "x", false, 0010644}, {}, kSpecial},
         HostileCase{"CharacterDevice", {"tty.txt", "x", false, 0020644}, {}, kSpecial},
         HostileCase{"BlockDevice", {"disk.txt", "x", false, 0060644}, {}, kSpecial},
@@ -71,10 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExtractFixture, TheFirstFailureIsToldOnceWithTheNumberOfTheRest) {
-  Prepare(MakeZip({{"good.txt", "good"},
-                   {"one\n.txt", "x"},
-                   {"two\n.txt", "x"},
-                   {"three\n.txt", "x"}}));
+  Prepare(MakeZip(
+      {{"good.txt", "good"}, {"one\n.txt", "x"}, {"two\n.txt", "x"}, {"three\n.txt", "x"}}));
   EXPECT_EQ(zm.Extract(), 1);
   EXPECT_EQ(zm.ErrorTexts().size(), 3u) << "every failure is kept";
   EXPECT_EQ(host.shown,

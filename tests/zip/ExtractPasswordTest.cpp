@@ -56,8 +56,9 @@ TEST_P(PasswordTest, CancelSkipsEveryRemainingEncryptedEntryWithOneBox) {
   EXPECT_EQ(zm.Extract(), 0);
   EXPECT_EQ(host.asked, (std::vector<std::string>{"e0.txt"}))
       << "one password box for the run, not one per entry";
-  EXPECT_EQ(host.shown,
-            (std::vector<std::string>{"50 encrypted entries were not unpacked: no password was given."}))
+  EXPECT_EQ(
+      host.shown,
+      (std::vector<std::string>{"50 encrypted entries were not unpacked: no password was given."}))
       << "the skipped entries are told once, with their count";
   ASSERT_EQ(zm.ErrorTexts().size(), 50u) << "each skipped entry is kept as an error of the run";
   EXPECT_NE(zm.ErrorTexts()[49].find("no password"), std::string::npos) << zm.ErrorTexts()[49];
@@ -154,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     CodePages, PasswordCodePageTest,
     ::testing::Values(
         CodePageCase{"TraditionalCp437", "traditional", "M\x81ller", {"M\xc3\xbcller"}},
-        CodePageCase{"TraditionalWindows1252", "traditional", "M\xfcller",
-                     {"M\xc3\xbcller", "M\x81ller"}},
+        CodePageCase{
+            "TraditionalWindows1252", "traditional", "M\xfcller", {"M\xc3\xbcller", "M\x81ller"}},
         CodePageCase{"AesCp437", "aes256", "M\x81ller", {"M\xc3\xbcller"}},
         CodePageCase{"AesWindows1252", "aes256", "M\xfcller", {"M\xc3\xbcller", "M\x81ller"}}),
     [](const auto& info) { return std::string(info.param.label); });

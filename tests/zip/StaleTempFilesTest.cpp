@@ -83,7 +83,8 @@ TEST_F(StaleTempFiles, TheNextRunRemovesWhatKilledRunsLeft) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(KilledRun());
     const std::vector<std::string> now = Temporaries(dest);
-    ASSERT_EQ(now.size(), 1u) << "each killed run removed what the one before left, and left its own";
+    ASSERT_EQ(now.size(), 1u)
+        << "each killed run removed what the one before left, and left its own";
     EXPECT_TRUE(left.empty() || now != left);
     left = now;
   }

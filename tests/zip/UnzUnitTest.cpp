@@ -106,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     WithFolders, TargetNameTest,
-    ::testing::Values(
-        NameCase{"FoldersKept", "tex/sub/b.bmp", true, true, "b.bmp", {"tex", "sub"}},
-        NameCase{"ClimbingDropped", "a/../../b/c.txt", true, true, "c.txt", {"a", "b"}},
-        NameCase{"RootDropped", "/etc/x.txt", true, true, "x.txt", {"etc"}},
-        NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}},
-        NameCase{"ControlInFolderRefused", "a\nb/x.txt", true, false, "", {}}),
+    ::testing::Values(NameCase{"FoldersKept", "tex/sub/b.bmp", true, true, "b.bmp", {"tex", "sub"}},
+                      NameCase{
+                          "ClimbingDropped", "a/../../b/c.txt", true, true, "c.txt", {"a", "b"}},
+                      NameCase{"RootDropped", "/etc/x.txt", true, true, "x.txt", {"etc"}},
+                      NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}},
+                      NameCase{"ControlInFolderRefused", "a\nb/x.txt", true, false, "", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct VariantCase {
@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, PasswordVariantTest,
     ::testing::Values(
         VariantCase{"AsciiHasOneForm", "secret", {"secret"}},
-        VariantCase{"UmlautInAllThree", "M\xc3\xbcller", {"M\xc3\xbcller", "M\x81ller", "M\xfcller"}},
+        VariantCase{
+            "UmlautInAllThree", "M\xc3\xbcller", {"M\xc3\xbcller", "M\x81ller", "M\xfcller"}},
         VariantCase{"EuroOnlyInWindows1252", "\xe2\x82\xac", {"\xe2\x82\xac", "\x80"}},
         VariantCase{"BoxDrawingOnlyInCp437", "\xe2\x95\xac", {"\xe2\x95\xac", "\xce"}},
         VariantCase{"NotInEitherPage", "\xe6\x97\xa5", {"\xe6\x97\xa5"}},

@@ -239,8 +239,7 @@ std::string WriteEncryptedZipWithOwnPasswords(const std::vector<FixtureEntry>& e
   if (!own) return WriteEncryptedZip(entries, password, encryption);
   std::vector<std::string> parts;
   for (const FixtureEntry& e : entries) {
-    parts.push_back(
-        WriteEncryptedZip({e}, e.password.empty() ? password : e.password, encryption));
+    parts.push_back(WriteEncryptedZip({e}, e.password.empty() ? password : e.password, encryption));
   }
   return Join(parts);
 }
