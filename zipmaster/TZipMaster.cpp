@@ -77,11 +77,11 @@ std::optional<ZipReadResult> ReadArchive(const std::string& path) {
 
 // Whole megabytes as the user reads them, rounded towards the side that does not mislead: what
 // is needed up, what is free down.
+constexpr std::uint64_t kMegabyte = std::uint64_t{1024} * 1024;
 std::string MegabytesUp(std::uint64_t bytes) {
-  constexpr std::uint64_t mb = 1024 * 1024;
-  return std::to_string(bytes / mb + (bytes % mb != 0 ? 1 : 0));
+  return std::to_string(bytes / kMegabyte + (bytes % kMegabyte != 0 ? 1 : 0));
 }
-std::string MegabytesDown(std::uint64_t bytes) { return std::to_string(bytes / (1024 * 1024)); }
+std::string MegabytesDown(std::uint64_t bytes) { return std::to_string(bytes / kMegabyte); }
 
 // The two irregularities the format's reading goes on after, as the warnings the user sees.
 std::vector<std::string> IrregularityWarnings(const std::string& path, const ZipDirectory& d) {

@@ -45,7 +45,7 @@ class SmallFileSystem : public ExtractFixture {
   // Takes the rest of the small file system, as another program writing to the disk would.
   void FillUp() const {
     const int fd = ::open((small / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    const std::string block(64 * 1024, 'f');
+    const std::string block(std::size_t{64} * 1024, 'f');
     while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
     }
     ::close(fd);
