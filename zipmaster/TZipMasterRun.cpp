@@ -31,18 +31,23 @@ class TZipMaster::Run {
   /// What the run could not do, told once each after it: the encrypted entries left out after a
   /// Cancel on the password box, and the first other entry that failed.
   void ReportOutcome() {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about text put in front of a string.
     if (!skipped_.empty()) {
-      zm_.Report(skipped_.size() == 1
-                     ? "1 encrypted entry was not unpacked: no password was given."
-                     : std::to_string(skipped_.size()) +
-                           " encrypted entries were not unpacked: no password was given.",
-                 TZipMaster::Keep::No);
+      std::string text = std::to_string(skipped_.size());
+      text += skipped_.size() == 1 ? " encrypted entry was" : " encrypted entries were";
+      text += " not unpacked: no password was given.";
+      zm_.Report(text, TZipMaster::Keep::No);
     }
     if (failed_ > 0) {
-      std::string text = "Could not unpack " + firstFailure_ + ".";
-      if (failed_ == 2) text += " 1 more entry was not unpacked.";
-      if (failed_ > 2)
-        text += " " + std::to_string(failed_ - 1) + " more entries were not unpacked.";
+      std::string text = "Could not unpack ";
+      text += firstFailure_;
+      text += '.';
+      if (failed_ > 1) {
+        text += ' ';
+        text += std::to_string(failed_ - 1);
+        text += failed_ == 2 ? " more entry was" : " more entries were";
+        text += " not unpacked.";
+      }
       zm_.Report(text, TZipMaster::Keep::No);
     }
   }
@@ -87,7 +92,11 @@ class TZipMaster::Run {
   void NoteFailure(const UnzCallbackData& d) {
     const std::string entry = d.entry != nullptr ? d.entry : "";
     if (skipped_.count(entry) != 0) return;  // told with the other skipped entries
-    if (failed_++ == 0) firstFailure_ = entry + ": " + (d.text != nullptr ? d.text : "");
+    if (failed_++ == 0) {
+      firstFailure_ = entry;
+      firstFailure_ += ": ";
+      firstFailure_ += d.text != nullptr ? d.text : "";
+    }
   }
 
   // Cancel means "no password for this run": one box stands for every encrypted entry, so the

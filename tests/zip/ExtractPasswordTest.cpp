@@ -50,7 +50,11 @@ TEST_P(PasswordTest, ThreeWrongTriesSkipTheEntry) {
 
 TEST_P(PasswordTest, CancelSkipsEveryRemainingEncryptedEntryWithOneBox) {
   std::vector<FixtureEntry> entries;
-  for (int i = 0; i < 50; ++i) entries.push_back({"e" + std::to_string(i) + ".txt", "data"});
+  for (int i = 0; i < 50; ++i) {
+    std::string name = "e";
+    name += std::to_string(i);
+    entries.push_back({name + ".txt", "data"});
+  }
   Prepare(MakeEncryptedZip(entries, "right", GetParam().method));
   host.defaultPassword = std::nullopt;  // Cancel
   EXPECT_EQ(zm.Extract(), 0);
