@@ -6,6 +6,7 @@
 #include "IniDialect.h"
 #include "IniEditor.h"
 #include "IniFileCache.h"
+#include "IniFileEdit.h"
 
 namespace k38 {
 
@@ -28,16 +29,19 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
   if (!ini::IsWritableSectionName(section) || !ini::IsWritableKeyName(ident)) ThrowWriteError();
 
-  const ini::LoadedDocument loaded = ini::LoadDocument(fileName_);
-  // Writing over a file we could not read would lose everything in it.
-  if (loaded.state == ini::FileState::Unreadable || loaded.state == ini::FileState::NotRegular) {
-    ThrowWriteError();
-  }
-  std::string bytes = ini::SetValue(*loaded.document, section, ident, ini::SingleLineValue(value));
-  if (bytes.size() >= ini::kMaxBytes) ThrowWriteError();
-  auto updated = std::make_shared<const ini::IniDocument>(std::move(bytes));
-  if (ini::ReplaceFileContents(fileName_, updated->Bytes())) ThrowWriteError();
-  ini::RememberDocument(fileName_, std::move(updated));
+  // Read, edited and replaced under the writers' lock; made again when the file changed.
+  const auto edit = [&](const ini::LoadedDocument& loaded) {
+    // Writing over a file we could not read would lose everything in it.
+    if (loaded.state == ini::FileState::Unreadable || loaded.state == ini::FileState::NotRegular) {
+      ThrowWriteError();
+    }
+    std::string bytes =
+        ini::SetValue(*loaded.document, section, ident, ini::SingleLineValue(value));
+    if (bytes.size() >= ini::kMaxBytes) ThrowWriteError();
+    auto updated = std::make_shared<const ini::IniDocument>(std::move(bytes));
+    return ini::DocumentEdit{updated->Bytes(), std::move(updated)};
+  };
+  if (ini::EditDocument(fileName_, edit)) ThrowWriteError();
 }
 
 void TIniFile::UpdateFile() noexcept {}
