@@ -11,8 +11,11 @@ namespace {
 bool StillAsRead(const std::filesystem::path& path, const LoadedDocument& read) {
   const LoadedDocument now = LoadDocument(path);
   if (now.state != read.state) return false;
-  return read.state != FileState::Read || now.document == read.document ||
-         now.document->Bytes() == read.document->Bytes();
+  if (read.state != FileState::Read || now.document == read.document) return true;
+  const IniDocument& was = *read.document;
+  const IniDocument& is = *now.document;
+  return is.Encoding() == was.Encoding() && is.Bytes() == was.Bytes() &&
+         is.OddByte() == was.OddByte();
 }
 
 }  // namespace

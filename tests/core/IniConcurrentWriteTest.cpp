@@ -150,7 +150,7 @@ class ForeignWriter : public ::testing::TestWithParam<ForeignChange> {};
 ini::DocumentEdit SetOursToV(const ini::LoadedDocument& current) {
   auto updated =
       std::make_shared<const ini::IniDocument>(ini::SetValue(*current.document, "ours", "k", "v"));
-  return {updated->Bytes(), updated};
+  return {updated->FileBytes(), updated};
 }
 
 TEST_P(ForeignWriter, HasItsChangeKeptByARedoneEdit) {
