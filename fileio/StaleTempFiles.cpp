@@ -21,7 +21,8 @@ std::optional<std::uint64_t> OwnerOf(std::string_view name, std::string_view pre
   name.remove_prefix(prefix.size());
   std::uint64_t id = 0;
   const auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), id);
-  if (failed != std::errc() || end == name.data()) return std::nullopt;
+  // No process has the id 0, so no file of ours carries it.
+  if (failed != std::errc() || end == name.data() || id == 0) return std::nullopt;
   const std::string_view rest(end, static_cast<std::size_t>(name.data() + name.size() - end));
   if (rest.size() < 2 || rest.front() != '-') return std::nullopt;
   return id;
