@@ -214,7 +214,8 @@ TEST_P(KilledWriters, LeaveNothingAfterTheNextWrite) {
   constexpr int kKills = 300;
   test::ScratchFolder folder;
   test::WriteBytes(kCfg, kStart);
-  int leftByKills = 0;
+  int tempFilesLeft = 0;
+  int lockFilesLeft = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     int progress[2];
     ASSERT_EQ(::pipe(progress), 0);
@@ -242,11 +243,14 @@ TEST_P(KilledWriters, LeaveNothingAfterTheNextWrite) {
     ::waitpid(pid, &status, 0);
     ::close(progress[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child was still writing when it was killed";
-    for (const std::string& name : WriterDebris())
-      leftByKills += name.starts_with(".Aircraft.cfg.tmp-");
+    for (const std::string& name : WriterDebris()) {
+      tempFilesLeft += name.starts_with(".Aircraft.cfg.tmp-");
+      lockFilesLeft += name == ".Aircraft.cfg.lock";
+    }
     ASSERT_EQ(TIniFile(kCfg).ReadString("fltsim.0", "sim", ""), "k38tc") << "always a whole file";
   }
-  RecordProperty("tempFilesLeftByKills", leftByKills);
+  RecordProperty("tempFilesLeftByKills", tempFilesLeft);
+  RecordProperty("lockFilesLeftByKills", lockFilesLeft);
   TIniFile(kCfg).WriteString("fltsim.1", "after", "1");
   EXPECT_EQ(WriterDebris(), std::vector<std::string>{})
       << "the next write removes what the killed ones left";
