@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       fs::rename("other", kCfg);
                                     },
                                     kForeign + "\r\n[ours]\r\nk=v\r\n"},
-                      // Same inode and size, within the same clock tick: only the bytes tell.
+                      // Same inode and size; made within the clock tick of our read, only the bytes tell.
                       ForeignChange{"rewritten_in_place_same_size",
                                     [] { test::WriteBytes(kCfg, "[fltsim.0]\r\nsim=k38XX\r\n"); },
                                     "[fltsim.0]\r\nsim=k38XX\r\n\r\n[ours]\r\nk=v\r\n"}),
