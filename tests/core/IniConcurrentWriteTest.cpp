@@ -171,16 +171,17 @@ TEST_P(ForeignWriter, HasItsChangeKeptByARedoneEdit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ForeignWriter,
-    ::testing::Values(ForeignChange{"replaced_by_a_new_file",
-                                    [] {
-                                      test::WriteBytes("other", kForeign);
-                                      fs::rename("other", kCfg);
-                                    },
-                                    kForeign + "\r\n[ours]\r\nk=v\r\n"},
-                      // Same inode and size; made within the clock tick of our read, only the bytes tell.
-                      ForeignChange{"rewritten_in_place_same_size",
-                                    [] { test::WriteBytes(kCfg, "[fltsim.0]\r\nsim=k38XX\r\n"); },
-                                    "[fltsim.0]\r\nsim=k38XX\r\n\r\n[ours]\r\nk=v\r\n"}),
+    ::testing::Values(
+        ForeignChange{"replaced_by_a_new_file",
+                      [] {
+                        test::WriteBytes("other", kForeign);
+                        fs::rename("other", kCfg);
+                      },
+                      kForeign + "\r\n[ours]\r\nk=v\r\n"},
+        // Same inode and size; made within the clock tick of our read, only the bytes tell.
+        ForeignChange{"rewritten_in_place_same_size",
+                      [] { test::WriteBytes(kCfg, "[fltsim.0]\r\nsim=k38XX\r\n"); },
+                      "[fltsim.0]\r\nsim=k38XX\r\n\r\n[ours]\r\nk=v\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ForeignWriter, ThatNeverStopsGetsOurWriteRefusedWithItsChangeKept) {
