@@ -9,7 +9,6 @@
 // The folder must outlive the temporary file. Flush the contents before naming the file when it
 // has to survive a power cut; flush the folder afterwards for the name to survive too.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -48,11 +47,6 @@ class TempFile {
   /// Closes the file and gives it the name `name` unless something has that name already: then
   /// `existed` is set, the existing entry stays untouched and the new file is dropped.
   FileError LinkAs(const std::string& name, bool& existed);
-
-  /// Removes the named temporary files made with `prefix` in `folder` whose process no longer
-  /// runs (it was killed before it could name or remove them). Files of a running process, and
-  /// anything that is not a regular file, are left alone. Returns how many were removed.
-  static std::size_t RemoveStale(const Folder& folder, std::string_view prefix);
 
   /// For tests: make Create take the named way even where unnamed files work.
   static void ForceNamedForTesting(bool force) noexcept;

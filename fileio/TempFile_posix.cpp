@@ -1,6 +1,4 @@
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,10 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <memory>
 #include <utility>
-#include <vector>
 
 #include "TempFile.h"
 
@@ -38,51 +33,7 @@ bool UnnamedUnsupported(int error) {
 
 std::string ProcPath(NativeHandle handle) { return "/proc/self/fd/" + std::to_string(Fd(handle)); }
 
-// The process id in "<prefix><pid>-<rest>", or 0 when the name is not of that form.
-pid_t OwnerOf(std::string_view name, std::string_view prefix) {
-  if (name.substr(0, prefix.size()) != prefix) return 0;
-  name.remove_prefix(prefix.size());
-  pid_t pid = 0;
-  const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (ec != std::errc() || end == name.data() || end == name.data() + name.size() || *end != '-') {
-    return 0;
-  }
-  return pid > 0 ? pid : 0;
-}
-
-// A process we may not signal still runs; only "no such process" says it is gone. A reused id
-// keeps a stale file until that process ends too, which errs on the safe side.
-bool Runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
-
-struct DirClose {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-
 }  // namespace
-
-std::size_t TempFile::RemoveStale(const Folder& folder, std::string_view prefix) {
-  const int own = ::openat(Fd(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return 0;
-  const std::unique_ptr<DIR, DirClose> dir(::fdopendir(own));
-  if (!dir) {
-    ::close(own);
-    return 0;
-  }
-  std::vector<std::string> stale;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const pid_t owner = OwnerOf(entry->d_name, prefix);
-    if (owner != 0 && !Runs(owner)) stale.emplace_back(entry->d_name);
-  }
-  std::size_t removed = 0;
-  for (const std::string& name : stale) {
-    struct stat st {};
-    if (::fstatat(Fd(folder.Native()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode) && ::unlinkat(Fd(folder.Native()), name.c_str(), 0) == 0) {
-      ++removed;
-    }
-  }
-  return removed;
-}
 
 void TempFile::ForceNamedForTesting(bool force) noexcept { forceNamed = force; }
 

@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "StaleTempFiles.h"
+
 namespace k38::unz {
 namespace {
 
@@ -11,7 +13,7 @@ OutputFile::OutputFile(const fileio::Folder& folder, fileio::FileError& error)
     : temp_(fileio::TempFile::Create(folder, kTempPrefix, error)) {}
 
 std::size_t OutputFile::RemoveStale(const fileio::Folder& folder) {
-  return fileio::TempFile::RemoveStale(folder, kTempPrefix);
+  return static_cast<std::size_t>(fileio::RemoveStaleTempFiles(folder, kTempPrefix));
 }
 
 void OutputFile::SetModificationTime(std::int64_t seconds, long nanoseconds) {
