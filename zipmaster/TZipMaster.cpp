@@ -34,9 +34,10 @@ std::string Text(const Parts&... parts) {
 
 std::string Quoted(const std::string& s) { return Text("\"", s, "\""); }
 
-bool IsSeparator(char c) {
-  return c == '/' || c == static_cast<char>(fs::path::preferred_separator);
-}
+// "/" separates names on both systems; "\\" only where the system says so.
+constexpr bool kBackslashSeparates = fs::path::preferred_separator == '\\';
+
+bool IsSeparator(char c) { return c == '/' || (kBackslashSeparates && c == '\\'); }
 
 // Version numbers as the user knows them: 152 is "1.52".
 std::string VersionText(int v) {

@@ -52,6 +52,7 @@ TEST_P(IniRefusedWrite, RaisesTheErrorAndChangesNothing) {
   const RefusalCase& c = GetParam();
   test::ScratchFolder folder;
   c.arrange();
+  if (IsSkipped()) return;
   const std::string before = Snapshot();
   TIniFile ini(c.openedAs);
   try {
@@ -86,6 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         RefusalCase{"folder_named_like_the_file", "./Aircraft.cfg",
                     [] { fs::create_directory("Aircraft.cfg"); }},
+        RefusalCase{"fifo_named_like_the_file", "./Aircraft.cfg",
+                    [] { ASSERT_EQ(::mkfifo("Aircraft.cfg", 0644), 0); }},
+        RefusalCase{"device_named_like_the_file", "./Aircraft.cfg",
+                    [] {
+                      if (!test::MakeNullDevice("Aircraft.cfg")) {
+                        GTEST_SKIP() << "device nodes need the superuser";
+                      }
+                    }},
+        RefusalCase{"file_too_large_to_read", "./Aircraft.cfg",
+                    [] {
+                      test::WriteBytes("Aircraft.cfg", kBefore);
+                      fs::resize_file("Aircraft.cfg", (std::uintmax_t{64} << 20) + 1);
+                    }},
         RefusalCase{"folder_that_does_not_exist", "./gone/Aircraft.cfg", [] {}},
         RefusalCase{"folder_that_is_a_file", "./plain/Aircraft.cfg",
                     [] { test::WriteBytes("plain", "x"); }},
@@ -105,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Root may read and write anywhere, so these rows only mean something for an ordinary user.
 TEST(IniRefusedWriteAsUser, FolderWithoutWritePermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may create files in any folder";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may create files in any folder; the ctest entry "
+                    "core.refusals_as_ordinary_user runs this as nobody";
+  }
   test::ScratchFolder folder;
   fs::create_directory("locked");
   test::WriteBytes("locked/Aircraft.cfg", kBefore);
@@ -117,7 +134,10 @@ TEST(IniRefusedWriteAsUser, FolderWithoutWritePermission) {
 }
 
 TEST(IniRefusedWriteAsUser, FileThatCannotBeReadIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may read any file";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may read any file; the ctest entry "
+                    "core.refusals_as_ordinary_user runs this as nobody";
+  }
   test::ScratchFolder folder;
   test::WriteBytes("Aircraft.cfg", kBefore);
   ::chmod("Aircraft.cfg", 0200);

@@ -125,8 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, TempFileWay,
                          ::testing::Values(Way{"Unnamed", false}, Way{"NamedFallback", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TempFile, AFolderThatCannotBeWrittenGivesTheSystemsReason) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes every folder";
+TEST(TempFileAsUser, AFolderThatCannotBeWrittenGivesTheSystemsReason) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser writes every folder; the ctest entry "
+                    "fileio.refusals_as_ordinary_user runs this as nobody";
+  }
   test::ScratchDir dir;
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
   FileError error;

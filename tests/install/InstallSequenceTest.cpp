@@ -2,14 +2,17 @@
 // component and the real unzip library, in a scratch aircraft folder.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "DescriptionText.h"
 #include "FakeMainWindow.h"
 #include "InstallSequence.h"
 #include "ProgramState.h"
@@ -55,9 +58,7 @@ class Desktop : public test::FakeZipHost {
   Boxes& boxes_;
 };
 
-const std::string kDescription =
-    "Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of Quorvane. "
-    "A fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel Version AP 6.1f\r\n";
+const std::string& kDescription = test::kDescriptionText;
 const std::string kConfig =
     "[fltsim.0]\r\ntitle=Tollamar K-38\r\nsim=k38tc\r\n\r\n"
     "[fltsim.1]\r\ntitle=Another livery\r\nsim=k38tc\r\nui_variation=Other\r\n\r\n"
@@ -253,6 +254,10 @@ TEST_P(InstallFailureTest, IsReportedAsFailedAndUnpacksNothing) {
   EXPECT_EQ(window.gauge, 100) << "the gauge still ends at 100";
   EXPECT_TRUE(window.cancelEnabled);
   EXPECT_EQ(zip.SuccessCnt(), 0);
+  for (const auto& message : zip.Messages()) {
+    EXPECT_EQ(message.text.find_first_of("\r\n"), std::string::npos)
+        << "a kept message is one line: " << ::testing::PrintToString(message.text);
+  }
 
   auto after = AircraftFolder();
   EXPECT_NE(after["Aircraft.cfg"], before.at("Aircraft.cfg")) << "the entry is written first";
@@ -269,11 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedRun{"MissingArchive",
                   [] { fs::remove("k38-plov-data/k38-plov_files.zip"); },
                   {kNoFiles, "component~does not exist", "window: " + kFailed0}},
-        FailedRun{"EmptyArchive",
-                  [] { WriteArchive({}); },
-                  {kNoFiles, "window: " + kFailed0}},
+        FailedRun{"EmptyArchive", [] { WriteArchive({}); }, {kNoFiles, "window: " + kFailed0}},
         FailedRun{"FoldersOnlyArchive",
-                  [] { WriteArchive({{"tex/", ""}, {"tex/sub/", ""}}); },
+                  [] {
+                    WriteArchive({{"tex/", ""}, {"tex/sub/", ""}});
+                  },
                   {kNoFiles, "window: " + kFailed0}},
         FailedRun{"NotAZipArchive",
                   [] { test::WriteBytes("k38-plov-data/k38-plov_files.zip", "plain text"); },
@@ -281,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "window: " + kFailed0}},
         FailedRun{"MissingLibrary",
                   [] { fs::remove("k38-plov-data/UNZDLL.DLL"); },
-                  {"component~Unable to load", "component~Unable to load",
-                   "window: " + kFailed0}},
+                  {"component~Unable to load", "component~Unable to load", "window: " + kFailed0}},
         FailedRun{"MissingLibraryAndArchive",
                   [] {
                     fs::remove("k38-plov-data/UNZDLL.DLL");
@@ -305,7 +309,20 @@ INSTANTIATE_TEST_SUITE_P(
                     bytes[30 + 9] ^= 0x01;  // a data byte of the stored entry: CRC mismatch
                     test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
                   },
-                  {"window: " + kFailed0}}),
+                  {"window: " + kFailed0}},
+        FailedRun{
+            "EntryShorterThanItsHeadersSay",
+            [] {
+              std::string bytes = test::MakeZip({{"k38_t.bmp", std::string(999, 'p'), false}});
+              // The uncompressed size in the local and the central header: 1000, not 999.
+              bytes[22] = '\xE8';
+              bytes[23] = '\x03';
+              const std::size_t central = bytes.find("PK\x01\x02");
+              bytes[central + 24] = '\xE8';
+              bytes[central + 25] = '\x03';
+              test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
+            },
+            {"window: " + kFailed0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
@@ -328,6 +345,52 @@ TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
   EXPECT_TRUE(boxes.shown.empty()) << "no final message after a failed entry";
   EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
   EXPECT_EQ(AircraftFolder(), before) << "no folder, no file, Aircraft.cfg unchanged";
+}
+
+// A start-up check that failed, or never ran, leaves slot 0: the aircraft's own section, which
+// Install must never write, nor make texture.0.
+TEST_F(InstallSequenceTest, WithoutAChosenSlotNothingIsWritten) {
+  VariationSlot = 0;
+  TextureSlot = 0;
+  const auto before = AircraftFolder();
+  EXPECT_THROW(RunInstallSequence(window, zip), std::logic_error);
+  EXPECT_EQ(AircraftFolder(), before) << "no texture.0, fltsim.0 as it was";
+  EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
+}
+
+// Another livery already uses texture.2 under a different section: the new section is fltsim.2
+// as before, its files go to texture.3, and the other livery's files stay.
+TEST_F(InstallSequenceTest, AFolderAnotherLiveryUsesIsLeftAlone) {
+  test::WriteBytes("Aircraft.cfg",
+                   "[fltsim.0]\r\nsim=k38tc\r\n\r\n[fltsim.1]\r\ntitle=Other\r\n"
+                   "texture= 2 \r\n");
+  fs::create_directory("texture.2");
+  test::WriteBytes("texture.2/k38_t.bmp", "the other livery's paint");
+  CheckAndInstall();
+
+  EXPECT_EQ(VariationSlot, 2);
+  EXPECT_EQ(TextureSlot, 3);
+  EXPECT_EQ(window.status, kFinished3);
+  EXPECT_EQ(test::ReadBytes("texture.2/k38_t.bmp"), "the other livery's paint")
+      << "never replace another livery's files";
+  EXPECT_EQ(test::ReadBytes("texture.3/k38_t.bmp"), std::string(3000, 'T'));
+  EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.2", "texture", ""), "3")
+      << "the section names the folder its files went to";
+}
+
+// A texture folder the user made a link to a shared folder elsewhere: the link is followed, the
+// only way the installer ever writes outside the aircraft folder.
+TEST_F(InstallSequenceTest, ALinkTheUserPlacedIsFollowed) {
+  std::string pattern = (fs::temp_directory_path() / "k38-shared-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path shared = pattern;
+  fs::create_directory_symlink(shared, "texture.2");
+  CheckAndInstall();
+  EXPECT_EQ(TextureSlot, 2) << "a folder no section names is used as it is";
+  EXPECT_EQ(window.status, kFinished3);
+  EXPECT_TRUE(fs::is_symlink("texture.2")) << "the link stays a link";
+  EXPECT_EQ(test::ReadBytes(shared / "k38_l.bmp"), "left wing");
+  fs::remove_all(shared);
 }
 
 }  // namespace

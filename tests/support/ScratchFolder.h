@@ -4,6 +4,8 @@
 // directory restored.
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,13 @@ inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+/// A null device node at `path` (in the scratch folder, never a link to the system's own: a
+/// faulty writer would replace only this node). False where device nodes cannot be made (not
+/// root).
+inline bool MakeNullDevice(const std::filesystem::path& path) {
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {

@@ -97,13 +97,14 @@ TEST_F(RulesTest, ADamagedEntryLeavesTheOldFileAndGoesOn) {
 
 TEST_F(RulesTest, ARefusedWriteLeavesTheOldFile) {
   WriteFile(dest / "big.bin", "old");
-  Prepare(MakeZip({{"big.bin", RandomBytes(256 * 1024, 1), true}, {"small.txt", "s"}}));
+  Prepare(
+      MakeZip({{"big.bin", RandomBytes(std::size_t{256} * 1024, 1), true}, {"small.txt", "s"}}));
   // A file size limit makes the write fail part-way, as a full disk would (and works as root).
   struct rlimit saved {};
   ::getrlimit(RLIMIT_FSIZE, &saved);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
-  small.rlim_cur = 100 * 1024;
+  small.rlim_cur = rlim_t{100} * 1024;
   ::setrlimit(RLIMIT_FSIZE, &small);
   const int count = zm.Extract();
   ::setrlimit(RLIMIT_FSIZE, &saved);
@@ -173,12 +174,14 @@ TEST_F(RulesTest, VerboseKeepsAnInformationPerFile) {
 }
 
 TEST_F(RulesTest, ProgressAtLeastEvery64KiBAndBetweenEntries) {
-  const std::size_t size = 1024 * 1024;
-  Prepare(MakeZip({{"stored.bin", RandomBytes(size, 2)}, {"packed.bin", std::string(size, 'z'), true}}));
+  const std::size_t size = std::size_t{1024} * 1024;
+  Prepare(MakeZip(
+      {{"stored.bin", RandomBytes(size, 2)}, {"packed.bin", std::string(size, 'z'), true}}));
   bool partialSeen = false;
   host.onPump = [&](int) {
     // While a file is being unpacked, its name must not show a partial file.
-    if (fs::exists(dest / "packed.bin") && fs::file_size(dest / "packed.bin") != size) partialSeen = true;
+    if (fs::exists(dest / "packed.bin") && fs::file_size(dest / "packed.bin") != size)
+      partialSeen = true;
   };
   EXPECT_EQ(zm.Extract(), 2);
   // Workers' 64 KiB steps reach the caller as one progress per wait, which no test can count.
@@ -187,7 +190,7 @@ TEST_F(RulesTest, ProgressAtLeastEvery64KiBAndBetweenEntries) {
 }
 
 TEST_F(RulesTest, AnExceptionFromTheHostStopsTheRunAndIsPassedOn) {
-  const std::string one = RandomBytes(512 * 1024, 3);
+  const std::string one = RandomBytes(std::size_t{512} * 1024, 3);
   Prepare(MakeZip({{"one.bin", one}, {"two.txt", "2"}}));
   host.onPump = [](int pump) {
     if (pump == 3) throw std::runtime_error("window closed");
@@ -195,7 +198,8 @@ TEST_F(RulesTest, AnExceptionFromTheHostStopsTheRunAndIsPassedOn) {
   EXPECT_THROW(zm.Extract(), std::runtime_error);
   // Workers may have finished entries before the stop reached them; those are whole.
   for (const std::string& name : FileNames(dest)) {
-    EXPECT_EQ(ReadFile(dest / name), name == "one.bin" ? one : "2") << "left half-written: " << name;
+    EXPECT_EQ(ReadFile(dest / name), name == "one.bin" ? one : "2")
+        << "left half-written: " << name;
   }
   EXPECT_TRUE(Leftovers(dest).empty());
 }
