@@ -129,7 +129,7 @@ class Extraction final : public EntryUnpacker {
     if (!OpenArchive()) return UNZ_ERR_ARCHIVE;
     if (!OpenDestination()) return UNZ_ERR_DESTINATION;
     selected_ = SelectEntries();
-    const unsigned workers = UnpackWorkers(selected_.size());
+    const unsigned workers = UnpackWorkers(selected_.size(), cb_.runTotal);
     const int32_t unpacked = workers > 1 ? UnpackOnWorkers(workers) : UnpackInTurn();
     FlushFolders();
     cb_.Progress(nullptr, 0, 0);

@@ -2,19 +2,26 @@
 // How many threads unpack a run's entries.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace k38::unz {
 
-/// The number of workers for a run of `entries` file entries: one per core, at most
-/// kMaxUnpackWorkers, never more than there are entries; 1 means the caller's thread alone.
-unsigned UnpackWorkers(std::size_t entries);
+/// The number of workers for a run of `entries` file entries of `bytes` together: one per core,
+/// at most kMaxUnpackWorkers, never more than there are entries; 1 means the caller's thread
+/// alone, as for a run too small to gain from threads.
+unsigned UnpackWorkers(std::size_t entries, std::uint64_t bytes);
 
 /// Beyond this, more threads no longer help: the writes to one folder and the page cache
 /// become the limit, and every worker adds its buffers to the memory the run takes.
 inline constexpr unsigned kMaxUnpackWorkers = 8;
 
+/// A run below both takes a few milliseconds on one thread: starting workers and handing their
+/// results over would gain nothing, and the run keeps the plain order of one thread.
+inline constexpr std::size_t kMinEntriesForWorkers = 16;
+inline constexpr std::uint64_t kMinBytesForWorkers = 8 * 1024 * 1024;
+
 /// For tests and benchmarks (never reachable through the library's entry points): a fixed
-/// worker count instead of the machine's, or 0 for the machine's again.
+/// worker count, whatever the run's size, instead of the machine's; 0 for the machine's again.
 void SetUnpackWorkersForTesting(unsigned workers);
 
 }  // namespace k38::unz

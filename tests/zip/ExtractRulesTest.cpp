@@ -184,23 +184,17 @@ TEST_F(RulesTest, ProgressAtLeastEvery64KiBAndBetweenEntries) {
       partialSeen = true;
   };
   EXPECT_EQ(zm.Extract(), 2);
-  // Workers' 64 KiB steps reach the caller as one progress per wait, which no test can count.
-  EXPECT_GE(host.pumps, 2 + 1) << "a pump for each entry, and one at the end";
+  EXPECT_GE(host.pumps, 2 * 16 + 2) << "one pump per 64 KiB written, and one between entries";
   EXPECT_FALSE(partialSeen);
 }
 
 TEST_F(RulesTest, AnExceptionFromTheHostStopsTheRunAndIsPassedOn) {
-  const std::string one = RandomBytes(std::size_t{512} * 1024, 3);
-  Prepare(MakeZip({{"one.bin", one}, {"two.txt", "2"}}));
+  Prepare(MakeZip({{"one.bin", RandomBytes(std::size_t{512} * 1024, 3)}, {"two.txt", "2"}}));
   host.onPump = [](int pump) {
     if (pump == 3) throw std::runtime_error("window closed");
   };
   EXPECT_THROW(zm.Extract(), std::runtime_error);
-  // Workers may have finished entries before the stop reached them; those are whole.
-  for (const std::string& name : FileNames(dest)) {
-    EXPECT_EQ(ReadFile(dest / name), name == "one.bin" ? one : "2")
-        << "left half-written: " << name;
-  }
+  EXPECT_TRUE(FileNames(dest).empty()) << "the run stopped and left nothing half-written";
   EXPECT_TRUE(Leftovers(dest).empty());
 }
 
