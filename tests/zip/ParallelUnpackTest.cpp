@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ExtractFixture.h"
 #include "Extractor.h"
 #include "SameTarget.h"
 #include "TargetName.h"
@@ -173,6 +174,35 @@ TEST_F(SameNameTest, AFileInTheWayOfAFolderDependsOnTheOrder) {
                                             {"c/d.txt", "made before c is tried as a file"},
                                             {"c", "refused: c is a folder"}}));
   ExpectSameAsOneWorker(scratch / "clash.zip", kFoldersKeeping | UNZ_OPT_OVERWRITE, scratch.path());
+}
+
+// Through the component and the built library, with the machine's worker count: a run large
+// enough for the workers, whose callbacks must all come on this thread.
+class ComponentParallelTest : public ExtractFixture {};
+
+TEST_F(ComponentParallelTest, ALargeRunUnpacksEverythingWithCallbacksOnTheCallersThread) {
+  std::vector<FixtureEntry> entries;
+  for (int i = 0; i < 40; ++i) {
+    entries.push_back(
+        {"tex/file" + std::to_string(i % 30) + ".bmp",
+         std::string(static_cast<std::size_t>(1000 + 500 * i), static_cast<char>('a' + i % 26)),
+         true});
+  }
+  Prepare(MakeZip(entries));
+  const std::thread::id caller = std::this_thread::get_id();
+  bool offThread = false;
+  host.onPump = [&](int) { offThread = offThread || std::this_thread::get_id() != caller; };
+  EXPECT_EQ(zm.Extract(), 40);
+  EXPECT_FALSE(offThread) << "a callback reached the component on a worker's thread";
+  EXPECT_FALSE(zm.HadErrors());
+  const std::vector<std::string> names = FileNames(dest);
+  ASSERT_EQ(names.size(), 30u);
+  for (int i = 10; i < 40; ++i) {
+    EXPECT_EQ(
+        ReadFile(dest / ("file" + std::to_string(i % 30) + ".bmp")),
+        std::string(static_cast<std::size_t>(1000 + 500 * i), static_cast<char>('a' + i % 26)))
+        << "the later of two same-named entries replaces the earlier";
+  }
 }
 
 struct GroupCase {
