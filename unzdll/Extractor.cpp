@@ -130,7 +130,7 @@ class Extraction final : public EntryUnpacker {
     if (!OpenDestination()) return UNZ_ERR_DESTINATION;
     selected_ = SelectEntries();
     const unsigned workers = UnpackWorkers(selected_.size(), cb_.runTotal);
-    const int32_t unpacked = workers > 1 ? UnpackOnWorkers(workers) : UnpackInTurn();
+    const int32_t unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
     FlushFolders();
     cb_.Progress(nullptr, 0, 0);
     return unpacked;

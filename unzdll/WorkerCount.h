@@ -6,9 +6,10 @@
 
 namespace k38::unz {
 
-/// The number of workers for a run of `entries` file entries of `bytes` together: one per core,
-/// at most kMaxUnpackWorkers, never more than there are entries; 1 means the caller's thread
-/// alone, as for a run too small to gain from threads.
+/// The number of worker threads for a run of `entries` file entries of `bytes` together: one per
+/// core, at most kMaxUnpackWorkers, never more than there are entries. Even one worker is worth
+/// its thread: the caller's thread then stays free to call back while a write or a flush blocks.
+/// 0 means the caller's thread alone, as for a run too small to gain from threads.
 unsigned UnpackWorkers(std::size_t entries, std::uint64_t bytes);
 
 /// Beyond this, more threads no longer help: the writes to one folder and the page cache
@@ -20,8 +21,9 @@ inline constexpr unsigned kMaxUnpackWorkers = 8;
 inline constexpr std::size_t kMinEntriesForWorkers = 16;
 inline constexpr std::uint64_t kMinBytesForWorkers = 8 * 1024 * 1024;
 
-/// For tests and benchmarks (never reachable through the library's entry points): a fixed
-/// worker count, whatever the run's size, instead of the machine's; 0 for the machine's again.
+/// For tests and benchmarks (never reachable through the library's entry points): `workers`
+/// threads, whatever the run's size, instead of the machine's count; 1 for the caller's thread
+/// alone (the plain order all runs are compared with); 0 for the machine's count again.
 void SetUnpackWorkersForTesting(unsigned workers);
 
 }  // namespace k38::unz
