@@ -19,6 +19,7 @@
 #include "OutputFile.h"
 #include "ParallelUnpack.h"
 #include "PatternMatch.h"
+#include "ReadAhead.h"
 #include "SameTarget.h"
 #include "TargetName.h"
 #include "WorkerCount.h"
@@ -184,7 +185,10 @@ class Extraction final : public EntryUnpacker {
     fileio::FileError error;
     std::unique_ptr<FileByteSource> file = FileByteSource::Open(record_.archivePath, error);
     ZipReadResult read;
-    if (file) read = ReadZipDirectory(*file);
+    if (file) {
+      ReadAhead ahead(*file);
+      read = ReadZipDirectory(ahead);
+    }
     if (!file || !read.ok) {
       cb_.Message(UNZ_MSG_ERROR, nullptr,
                   "Unable to read the Zip file " + Quoted(record_.archivePath) + ": " +
