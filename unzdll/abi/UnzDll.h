@@ -40,8 +40,8 @@ enum UnzCallbackKind {
   /** At least every 64 KiB the caller's thread writes, every 20 ms while other threads write,
    *  and once for each entry; `runDone` never goes back. */
   UNZ_CB_PROGRESS = 1,
-  UNZ_CB_MESSAGE = 2,  /**< a message for the caller to keep; an entry's come together */
-  UNZ_CB_PASSWORD = 3  /**< an encrypted entry needs a password */
+  UNZ_CB_MESSAGE = 2, /**< a message for the caller to keep; an entry's come together */
+  UNZ_CB_PASSWORD = 3 /**< an encrypted entry needs a password */
 };
 
 /** How much a message matters. */
