@@ -16,7 +16,7 @@ namespace k38::unz {
 class EntryPrefetch final : public ByteSource {
  public:
   /// Entries whose local header and data take more than this are read as they are needed.
-  static constexpr std::size_t kMaxPrefetch = 256 * 1024;
+  static constexpr std::size_t kMaxPrefetch = std::size_t{256} * 1024;
 
   /// `file` may be shared with other prefetches, on other threads: it is only read at offsets.
   explicit EntryPrefetch(std::shared_ptr<ByteSource> file) : file_(std::move(file)) {}

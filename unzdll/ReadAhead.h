@@ -13,7 +13,7 @@ namespace k38::unz {
 
 class ReadAhead final : public ByteSource {
  public:
-  static constexpr std::size_t kBlock = 128 * 1024;
+  static constexpr std::size_t kBlock = std::size_t{128} * 1024;
 
   /// `file` must outlive the object.
   explicit ReadAhead(ByteSource& file) : file_(file) {}

@@ -19,7 +19,7 @@ inline constexpr unsigned kMaxUnpackWorkers = 8;
 /// A run below both takes a few milliseconds on one thread: starting workers and handing their
 /// results over would gain nothing, and the run keeps the plain order of one thread.
 inline constexpr std::size_t kMinEntriesForWorkers = 16;
-inline constexpr std::uint64_t kMinBytesForWorkers = 8 * 1024 * 1024;
+inline constexpr std::uint64_t kMinBytesForWorkers = std::uint64_t{8} * 1024 * 1024;
 
 /// For tests and benchmarks (never reachable through the library's entry points): `workers`
 /// threads, whatever the run's size, instead of the machine's count; 1 for the caller's thread
