@@ -14,15 +14,21 @@
 #include "Callbacks.h"
 #include "EntryData.h"
 #include "EntryPassword.h"
+#include "EntryPrefetch.h"
 #include "EntryView.h"
 #include "FileError.h"
 #include "Folder.h"
 #include "FreeSpace.h"
 #include "MessageText.h"
 #include "OutputFile.h"
+#include "ParallelUnpack.h"
 #include "PatternMatch.h"
+#include "ReadAhead.h"
+#include "SameTarget.h"
 #include "TargetName.h"
+#include "WorkerCount.h"
 #include "ZipDirectory.h"
+#include "ZipRecords.h"
 
 namespace k38::unz {
 namespace {
@@ -30,6 +36,9 @@ namespace {
 constexpr std::size_t kReadBlock = std::size_t{128} * 1024;
 // A data descriptor (with signature and ZIP64 sizes) takes at most this much after the data.
 constexpr std::uint64_t kDescriptorRoom = 24;
+// How much longer a local header's extra fields may be than the central record's, for the
+// prefetch to take in the whole entry (writers put longer time fields in the local header).
+constexpr std::uint64_t kLocalExtraRoom = 1024;
 
 struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
@@ -43,7 +52,7 @@ struct Placement {
   LocalHeaderResult local;
 };
 
-class Extraction {
+class Extraction final : public EntryUnpacker {
  public:
   Extraction(const UnzExecRecord& record, Callbacks& cb) : record_(record), cb_(cb) {
     for (uint32_t i = 0; i < record.patternCount; ++i) {
@@ -51,47 +60,99 @@ class Extraction {
     }
   }
 
+  // A worker's extraction: the same archive, directory, destination and entries as `main`; its
+  // own callbacks, buffers and record of changed folders.
+  Extraction(const Extraction& main, Callbacks& cb)
+      : record_(main.record_),
+        cb_(cb),
+        archive_(main.archive_),
+        source_(std::make_unique<EntryPrefetch>(archive_)),
+        directory_(main.directory_),
+        destination_(main.destination_),
+        nameMax_(main.nameMax_),
+        buffer_(kReadBlock),
+        selected_(main.selected_) {}
+
   int32_t Run() {
     if (!OpenArchive()) return UNZ_ERR_ARCHIVE;
     if (!OpenDestination()) return UNZ_ERR_DESTINATION;
     OutputFile::RemoveStale(destination_);
-    const std::vector<const ZipEntry*> selected = SelectEntries();
+    selected_ = SelectEntries();
     if (!Fits()) return UNZ_ERR_NO_SPACE;
-    int32_t unpacked = 0;
-    for (const ZipEntry* e : selected) {
-      current_ = Printable(e->name);
-      cb_.Progress(&current_, 0, e->uncompressedSize);
-      if (cb_.Aborted()) break;
-      if (Unpack(*e)) ++unpacked;
-      if (cb_.Aborted()) break;
-    }
+    const unsigned workers = UnpackWorkers(selected_.size(), cb_.runTotal);
+    const int32_t unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
     FlushFolders();
     cb_.Progress(nullptr, 0, 0);
     return unpacked;
   }
 
+  bool UnpackEntry(std::size_t job) override {
+    const ZipEntry& e = *selected_[job];
+    current_ = Printable(e.name);
+    cb_.Progress(&current_, 0, e.uncompressedSize);
+    if (cb_.Aborted()) return false;
+    // The local header, the data and a descriptor, with room for a longer local extra field.
+    source_->Load(e.localHeaderOffset, zip::LocalHeader::kSize + e.rawName.size() + e.extra.size() +
+                                           kLocalExtraRoom + e.compressedSize + kDescriptorRoom);
+    return Unpack(e);
+  }
+
  private:
+  int32_t UnpackInTurn() {
+    int32_t unpacked = 0;
+    for (std::size_t i = 0; i < selected_.size() && !cb_.Aborted(); ++i) {
+      if (UnpackEntry(i)) ++unpacked;
+    }
+    return unpacked;
+  }
+
+  int32_t UnpackOnWorkers(unsigned workers) {
+    std::vector<TargetName> targets;
+    for (const ZipEntry* e : selected_) targets.push_back(MakeTargetName(e->name, KeepFolders()));
+    const std::vector<std::size_t> groups = SameTargetGroups(targets);
+    std::vector<UnpackJob> jobs;
+    for (std::size_t i = 0; i < selected_.size(); ++i) {
+      const ZipEntry& e = *selected_[i];
+      jobs.push_back({Printable(e.name), e.uncompressedSize, groups[i], e.Encrypted()});
+    }
+    ParallelUnpack run(record_, cb_, std::move(jobs), workers);
+    std::vector<std::unique_ptr<Extraction>> clones;
+    std::vector<EntryUnpacker*> unpackers;
+    for (unsigned w = 0; w < workers; ++w) {
+      clones.push_back(std::make_unique<Extraction>(*this, run.WorkerCallbacks(w)));
+      unpackers.push_back(clones.back().get());
+    }
+    const int32_t unpacked = run.Run(*this, unpackers);
+    for (const auto& clone : clones) changedFolders_.merge(clone->changedFolders_);
+    return unpacked;
+  }
+
   bool KeepFolders() const { return (record_.options & UNZ_OPT_DIRNAMES) != 0; }
   bool Replace() const { return (record_.options & UNZ_OPT_OVERWRITE) != 0; }
 
   bool OpenArchive() {
     fileio::FileError error;
-    source_ = FileByteSource::Open(record_.archivePath, error);
+    std::unique_ptr<FileByteSource> file = FileByteSource::Open(record_.archivePath, error);
     ZipReadResult read;
-    if (source_) read = ReadZipDirectory(*source_);
-    if (!source_ || !read.ok) {
+    if (file) {
+      ReadAhead ahead(*file);
+      read = ReadZipDirectory(ahead);
+    }
+    if (!file || !read.ok) {
       cb_.Message(UNZ_MSG_ERROR, nullptr,
                   "Unable to read the Zip file " + Quoted(record_.archivePath) + ": " +
-                      (source_ ? read.error : error.Message()) + ".");
+                      (file ? read.error : error.Message()) + ".");
       return false;
     }
-    directory_ = std::move(read.directory);
+    ownDirectory_ = std::move(read.directory);
+    archive_ = std::move(file);
+    source_ = std::make_unique<EntryPrefetch>(archive_);
     return true;
   }
 
   bool OpenDestination() {
     fileio::FileError error;
-    destination_ = fileio::Folder::Open(record_.destination, error);
+    ownDestination_ = fileio::Folder::Open(record_.destination, error);
     if (error) {
       cb_.Message(UNZ_MSG_ERROR, nullptr,
                   "The destination folder " + Quoted(record_.destination) +
@@ -349,15 +410,19 @@ class Extraction {
   const UnzExecRecord& record_;
   Callbacks& cb_;
   std::vector<std::string> patterns_;
-  std::unique_ptr<FileByteSource> source_;
-  ZipDirectory directory_;
-  fileio::Folder destination_;
+  std::shared_ptr<ByteSource> archive_;    // the file, shared by the workers
+  std::unique_ptr<EntryPrefetch> source_;  // this thread's view of it
+  ZipDirectory ownDirectory_;
+  const ZipDirectory& directory_ = ownDirectory_;  // a worker's is the run's
+  fileio::Folder ownDestination_;
+  const fileio::Folder& destination_ = ownDestination_;
   std::size_t nameMax_ = 255;
   std::vector<std::uint8_t> buffer_;
   std::vector<std::string> passwords_;
   std::string current_;  // the entry being worked on, as it is shown
   // Folders (as chains below the destination) that got new names during the run.
   std::set<std::vector<std::string>> changedFolders_;
+  std::vector<const ZipEntry*> selected_;  // the run's file entries, in archive order
 };
 
 }  // namespace

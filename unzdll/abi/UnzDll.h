@@ -9,9 +9,10 @@
  * no C++ type. Every record begins with its own size, so either side can tell an older or newer
  * partner from the size it was handed.
  *
- * Threads: the library keeps no global state. `UnzDllExec` runs on the caller's thread and calls
- * the callback synchronously on that same thread; it returns only when the run is over. Separate
- * calls with separate records may run on separate threads at the same time.
+ * Threads: the library keeps no global state. `UnzDllExec` may unpack entries on threads of its
+ * own, but it calls the callback only on the caller's thread, synchronously, and returns only when
+ * the run is over and its threads have ended. Separate calls with separate records may run on
+ * separate threads at the same time.
  *
  * Text: every `char*` is a NUL-terminated byte string. Paths are native; entry names and messages
  * are UTF-8.
@@ -36,8 +37,10 @@ extern "C" {
 
 /** Why the library calls back. A caller answers UNZ_REPLY_CONTINUE to a kind it does not know. */
 enum UnzCallbackKind {
-  UNZ_CB_PROGRESS = 1, /**< at least every 64 KiB written, and between entries */
-  UNZ_CB_MESSAGE = 2,  /**< a message for the caller to keep */
+  /** At least every 64 KiB the caller's thread writes, every 20 ms while other threads write,
+   *  and once for each entry; `runDone` never goes back. */
+  UNZ_CB_PROGRESS = 1,
+  UNZ_CB_MESSAGE = 2,  /**< a message for the caller to keep; an entry's come together */
   UNZ_CB_PASSWORD = 3, /**< an encrypted entry needs a password */
   /**
    * An entry was not unpacked: `entry` names it and `text` says why, as a clause a caller can
