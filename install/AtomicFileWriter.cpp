@@ -58,8 +58,11 @@ fileio::FileLock LockForReplacing(const fs::path& path, std::error_code& error) 
   fileio::FileError failed;
   const fileio::Folder folder = fileio::Folder::Open(FolderOf(target), failed);
   if (!failed) {
-    fileio::FileLock lock =
-        fileio::FileLock::Acquire(folder, "." + target.filename().string() + ".lock", failed);
+    // Appended, not concatenated: GCC 12 warns falsely (-Wrestrict) on "." + name when optimising.
+    std::string lockName = ".";
+    lockName += target.filename().string();
+    lockName += ".lock";
+    fileio::FileLock lock = fileio::FileLock::Acquire(folder, lockName, failed);
     if (!failed) return lock;
   }
   error = failed.Code();
