@@ -319,7 +319,9 @@ TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
     RunInstallSequence(window, zip);
     FAIL() << "the refused write must reach the general error handler";
   } catch (const EIniFileException& e) {
-    EXPECT_STREQ(e.what(), "Unable to write to ./Aircraft.cfg");
+    // The path as the program builds it: ".\\Aircraft.cfg" on Windows.
+    EXPECT_EQ(e.what(),
+              "Unable to write to " + (std::filesystem::path(".") / "Aircraft.cfg").string());
   }
 
   EXPECT_EQ(window.status, "Installing components...") << "the status line keeps its text";

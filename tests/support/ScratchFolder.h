@@ -3,11 +3,10 @@
 // test's lifetime (the logic uses fixed paths relative to it), then removed and the old working
 // directory restored.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,9 +17,15 @@ namespace k38::test {
 class ScratchFolder {
  public:
   ScratchFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "k38-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // create_directory says whether the folder is new, so a name in use is never shared.
+    std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) throw std::runtime_error("cannot create a scratch folder");
+      std::filesystem::path candidate =
+          base / ("k38-test-" + std::to_string(random() % 1'000'000'000));
+      if (std::filesystem::create_directory(candidate)) path_ = std::move(candidate);
+    }
     std::filesystem::current_path(path_);
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -52,6 +57,13 @@ inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Takes every write permission away: on Windows this is the read-only attribute.
+inline void MakeReadOnly(const std::filesystem::path& path) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(path, perms::owner_write | perms::group_write | perms::others_write,
+                               std::filesystem::perm_options::remove);
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
