@@ -25,3 +25,7 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 # Each build folder gets its own wine prefix, made on first use.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-emulator.sh ${CMAKE_BINARY_DIR}/wineprefix)
+
+# Test discovery runs the test programs; at test time they run under the emulator like the tests,
+# so building needs no wine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const k38::ZipEntry& e : d.entries) {
     k38::LocalHeaderResult l = k38::LocateLocalHeader(src, d, e);
-    if (l.ok && (l.dataStart < l.headerStart || l.dataStart + e.compressedSize > d.directoryStart)) {
+    if (l.ok &&
+        (l.dataStart < l.headerStart || l.dataStart + e.compressedSize > d.directoryStart)) {
       std::abort();
     }
     // The single-entry directory the library hands its engine is built from every entry.

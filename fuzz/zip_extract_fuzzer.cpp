@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   record.destination = out.c_str();
   record.patterns = patterns;
   record.patternCount = 1;
-  record.options = UNZ_OPT_OVERWRITE | UNZ_OPT_VERBOSE | UNZ_OPT_TRACE |
-                   (keepFolders ? UNZ_OPT_DIRNAMES : 0u);
+  record.options =
+      UNZ_OPT_OVERWRITE | UNZ_OPT_VERBOSE | UNZ_OPT_TRACE | (keepFolders ? UNZ_OPT_DIRNAMES : 0u);
   record.callback = &Answer;
   try {
     k38::unz::RunExtraction(record);

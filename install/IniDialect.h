@@ -5,18 +5,27 @@
 // - Line breaks: LF, CR LF and a lone CR each end a line. Every line keeps its own break bytes.
 // - Byte order mark: a UTF-8 BOM (EF BB BF) at the very start is kept on write and skipped on read,
 //   so it never hides the first section header.
-// - Blanks: space and tab. Names and values are trimmed of surrounding blanks when read.
+// - UTF-16 LE files with their byte order mark are read and written as UTF-16 (IniEncoding.h).
+// - NUL: the platform reads a line as a C string, so a line as read ends at its first NUL byte;
+//   the bytes after it are kept and never read.
+// - Blanks: space, tab, vertical tab, form feed and Ctrl-Z (0x1A, a DOS end-of-file mark). Names
+//   and values are trimmed of surrounding blanks when read.
 // - Comment lines: a line whose first non-blank text is ";" or "//". They hold no key, even when
 //   they contain "=" (a commented-out key does not make a section present).
 // - Section header: a line whose first non-blank character is "[" and that has a "]" later on; the
-//   name is the trimmed text between them, anything after "]" is ignored (header comments).
+//   name is the trimmed text between "[" and the LAST "]" of the line, anything after that "]" is
+//   ignored. So "[a] // note [v2]" is the section "a] // note [v2", as the platform reads it.
 // - Key line: any other line with "=" and a non-empty trimmed name before the first "=". The value
 //   is everything after that "=", trimmed; inline "//" or ";" text is part of it. One pair of
 //   matching surrounding quotes (double or single) is dropped from the value read.
-// - Other lines (text without "=", "[" without "]") are kept and never read.
+// - Name-only line: inside a section, any other line with text but without "=". The platform
+//   reads it as a key with an empty value (its trimmed text is the name): it hides a later line of
+//   the same key, but it does not make its section present; a write of the key gives it "=value".
+// - Other lines (text before the first header, "[" without "]", "=" with no name) are kept and
+//   never read.
 // - Names match without regard to ASCII letter case; values compare byte for byte.
 // - Duplicates: the first header of a name is the section read and written; within it, the first
-//   line of a key is the one read and written.
+//   line of a key (key line or name-only line) is the one read and written.
 
 #include <string>
 #include <string_view>
@@ -27,7 +36,9 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 /// Line break for a file that has none yet: the simulator's own files are CR LF.
 inline constexpr std::string_view kDefaultLineBreak = "\r\n";
 
-constexpr bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+constexpr bool IsBlank(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
+}
 
 /// `text` without surrounding blanks.
 std::string_view TrimBlanks(std::string_view text) noexcept;

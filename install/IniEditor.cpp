@@ -1,5 +1,7 @@
 #include "IniEditor.h"
 
+#include <optional>
+
 namespace k38::ini {
 
 namespace {
@@ -43,6 +45,12 @@ std::string SetValue(const IniDocument& document, std::string_view section, std:
   if (const Section* found = document.FindSection(section)) {
     if (const auto keyLine = document.FindKey(*found, key)) {
       const Line& line = lines[*keyLine];
+      if (line.kind == LineKind::NameOnly) {
+        // The platform reads this line as the key; it becomes "key=value" in its place.
+        std::string rest = "=";
+        rest.append(value);
+        return Splice(document.Bytes(), line.nameEnd, line.contentEnd, rest);
+      }
       const std::size_t from = value.empty() ? line.afterEquals : line.valueBegin;
       return Splice(document.Bytes(), from, line.contentEnd, value);
     }
@@ -50,25 +58,23 @@ std::string SetValue(const IniDocument& document, std::string_view section, std:
     return InsertAfter(document, anchor, KeyLine(key, value));
   }
 
+  const std::optional<Line> last = document.LastLine();
   const std::string_view lineBreak =
-      lines.empty() ? document.PreferredLineBreak()
-                    : (lines.back().HasLineBreak() ? document.LineBreakOf(lines.back())
-                                                   : document.PreferredLineBreak());
+      last && last->HasLineBreak() ? document.LineBreakOf(*last) : document.PreferredLineBreak();
   std::string block = "[";
   block.append(section).append("]");
   block.append(lineBreak);
   block.append(KeyLine(key, value));
-  if (lines.empty()) {
+  if (!last) {
     // Nothing but perhaps a BOM: the new lines start the file and end with a break.
     block.append(lineBreak);
     return document.Bytes() + block;
   }
-  const Line& last = lines.back();
-  const bool endsInBlankLine = last.kind == LineKind::Blank && last.HasLineBreak();
+  const bool endsInBlankLine = last->kind == LineKind::Blank && last->HasLineBreak();
   std::string prefix;
   if (!endsInBlankLine) prefix.append(lineBreak);  // the blank line before the new section
   prefix.append(block);
-  return InsertAfter(document, last, prefix);
+  return InsertAfter(document, *last, prefix);
 }
 
 }  // namespace k38::ini

@@ -64,7 +64,10 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     return result;
   }
   if (error || file.Identity(result.identity)) return result;
-  if (result.identity.size >= kMaxBytes) return result;
+  if (result.identity.size > kMaxFileBytes) {
+    result.state = FileState::TooLarge;
+    return result;
+  }
   result.bytes.reserve(static_cast<std::size_t>(result.identity.size));
   char buffer[64 * 1024];
   for (;;) {
@@ -75,8 +78,9 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     }
     if (got == 0) break;
     result.bytes.append(buffer, got);
-    if (result.bytes.size() >= kMaxBytes) {  // grew while we read it
-      result.bytes.clear();
+    if (result.bytes.size() > kMaxFileBytes) {  // grew while we read it
+      result.bytes = std::string();
+      result.state = FileState::TooLarge;
       return result;
     }
   }
@@ -93,6 +97,7 @@ LoadedDocument LoadDocument(const std::filesystem::path& path) {
   const std::optional<fileio::FileStatus> status = fileio::StatusOf(path, error);
   if (!status) return Empty(error ? FileState::Unreadable : FileState::Missing);
   if (!status->regular) return Empty(FileState::NotRegular);
+  if (status->identity.size > kMaxFileBytes) return Empty(FileState::TooLarge);
 
   std::optional<CachedCopy> candidate;
   {

@@ -13,9 +13,9 @@
 //   sub-second times (the status-change time has nanoseconds), else kCoarseRacyWindow.
 // - Our own writes hand their result in (RememberDocument), so the next load after a write does
 //   not parse what was just written.
-// - A missing file, a path that is not a regular file (a folder, a device) and a file that cannot
-//   be read (or of kMaxBytes or more) all load as an empty document; the state says which. Only
-//   files read are kept.
+// - A missing file, a path that is not a regular file (a folder, a device), a file larger than
+//   kMaxFileBytes (refused by its size, before anything is allocated for it) and a file that
+//   cannot be read all load as an empty document; the state says which. Only files read are kept.
 // - Safe to call from several threads; one copy is kept (the program works on one file).
 
 #include <chrono>
@@ -31,7 +31,7 @@ inline constexpr std::chrono::milliseconds kFineRacyWindow{50};
 /// Covers whole-second times and FAT's 2 s steps.
 inline constexpr std::chrono::milliseconds kCoarseRacyWindow{3000};
 
-enum class FileState { Missing, NotRegular, Unreadable, Read };
+enum class FileState { Missing, NotRegular, TooLarge, Unreadable, Read };
 
 struct LoadedDocument {
   FileState state = FileState::Missing;

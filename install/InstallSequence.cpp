@@ -45,9 +45,8 @@ void ExtractLivery(MainWindowOps& ops, TZipMaster& zipMaster, const fs::path& te
   // (nothing to unpack, nothing unpacked, or an error on the way) is not called finished.
   const int extracted = zipMaster.SuccessCnt();
   const bool succeeded = extracted > 0 && !zipMaster.HadErrors();
-  const std::string result =
-      std::string(succeeded ? "Install finished" : "Install failed") +
-      " --> Files extracted: " + std::to_string(extracted);
+  const std::string result = std::string(succeeded ? "Install finished" : "Install failed") +
+                             " --> Files extracted: " + std::to_string(extracted);
   ops.SetStatus(result);
   ops.SetGaugePosition(100);
   ops.ShowMessage(result);
@@ -58,7 +57,7 @@ void ExtractLivery(MainWindowOps& ops, TZipMaster& zipMaster, const fs::path& te
 void RunInstallSequence(MainWindowOps& ops, TZipMaster& zipMaster) {
   ops.SetStatus("Installing components...");
   ops.SetInstallEnabled(false);
-  const fs::path texturePath = fs::path(".") / ("texture." + std::to_string(VariationSlot));
+  const fs::path texturePath = fs::path(".") / ("texture." + std::to_string(TextureSlot));
 
   WriteVariationEntry(ops);
 

@@ -6,10 +6,11 @@
 
 namespace k38 {
 
-/// Writes the variation entry, creates the texture folder and unpacks the livery's archive into
-/// it through `zipMaster`, then reports the count in the status line and a message. Install is
-/// switched off at the start and stays off. A refused write of "Aircraft.cfg" leaves at once with
-/// the error: nothing is unpacked, status and gauge stay where they were.
+/// Writes the variation entry, creates the texture folder texture.<TextureSlot> and unpacks the
+/// livery's archive into it through `zipMaster`, then reports the count in the status line and a
+/// message. Install is switched off at the start and stays off. A refused write of "Aircraft.cfg"
+/// leaves at once with the error: nothing is unpacked, status and gauge stay where they were. No
+/// slot chosen (zero) is std::logic_error from the entry writer, before anything is written.
 void RunInstallSequence(MainWindowOps& ops, TZipMaster& zipMaster);
 
 }  // namespace k38

@@ -1,12 +1,16 @@
 #include "StartupCheck.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
+#include "IniDialect.h"
 #include "ProgramState.h"
 #include "TIniFile.h"
+#include "TextureSlot.h"
 
 namespace k38 {
 
@@ -20,19 +24,46 @@ void Fail(MainWindowOps& ops, const std::string& message, const std::string& sta
   ops.SetInstallEnabled(false);
 }
 
-}  // namespace
+std::string DescribeFailure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EIniFileTooLarge& error) {
+    return error.what();
+  } catch (const std::bad_alloc&) {
+    return "Error: not enough memory to check Aircraft.cfg";
+  } catch (const std::exception& error) {
+    // A status line and a message box take one line; a library's text may carry breaks.
+    return "Error: Aircraft.cfg could not be checked (" + ini::SingleLineValue(error.what()) + ")";
+  } catch (...) {
+    return "Error: Aircraft.cfg could not be checked";
+  }
+}
 
-void RunStartupCheck(MainWindowOps& ops) {
-  OverwriteVariation = false;
-  // Re-running the check (tests do) must not keep a slot chosen earlier.
+// Whatever went wrong, Install must not stay on with a slot nobody chose.
+void FailOnError(MainWindowOps& ops, std::exception_ptr failure) noexcept {
   VariationSlot = 0;
+  TextureSlot = 0;
+  OverwriteVariation = false;
+  try {
+    const std::string text = DescribeFailure(failure);
+    Fail(ops, text, text);
+  } catch (...) {
+    try {
+      ops.SetInstallEnabled(false);
+    } catch (...) {
+      // Nothing is left to switch it off with; the entry writer still refuses slot 0.
+    }
+  }
+}
 
+void RunChecks(MainWindowOps& ops) {
   std::error_code error;
   if (!fs::is_directory(fs::path(".") / "k38-plov-data", error)) {
     Fail(ops, "Error: Cant find Folder : ...\\k38-plov-data !!!",
          "Error-Cant find Folder: ...\\k38-plov-data !");
     return;
   }
+  // A FIFO, a device or a folder of that name is not the file: never opened, never written.
   const fs::path configFile = fs::path(".") / "Aircraft.cfg";
   if (!fs::is_regular_file(configFile, error)) {
     Fail(ops, "Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!");
@@ -52,6 +83,7 @@ void RunStartupCheck(MainWindowOps& ops) {
 
   std::int32_t n = 0;
   std::int32_t existingSlot = 0;
+  bool overwrite = false;
   bool done = false;
   while (!done) {
     TIniFile ini(configFile);
@@ -63,11 +95,29 @@ void RunStartupCheck(MainWindowOps& ops) {
           ops.Ask("This variation is already installed (K-38 Quorvane)! Overwrite it?") ==
               Answer::Yes) {
         n = existingSlot;
-        OverwriteVariation = true;
+        overwrite = true;
       }
-      VariationSlot = n;
       done = true;
     }
+  }
+  const std::int32_t texture = ChooseTextureSlot(TIniFile(configFile), n, ".");
+  // Set together at the end, so that a failure on the way leaves no slot behind.
+  VariationSlot = n;
+  TextureSlot = texture;
+  OverwriteVariation = overwrite;
+}
+
+}  // namespace
+
+void RunStartupCheck(MainWindowOps& ops) {
+  OverwriteVariation = false;
+  // Re-running the check (tests do) must not keep a slot chosen earlier.
+  VariationSlot = 0;
+  TextureSlot = 0;
+  try {
+    RunChecks(ops);
+  } catch (...) {
+    FailOnError(ops, std::current_exception());
   }
 }
 

@@ -5,9 +5,25 @@
 #include "AtomicFileWriter.h"
 #include "IniDialect.h"
 #include "IniEditor.h"
+#include "IniEncoding.h"
 #include "IniFileCache.h"
 
 namespace k38 {
+
+namespace {
+
+// Names and values cross between the program's 8-bit text and the document's own form here.
+std::string ToDocumentText(const ini::IniDocument& document, std::string_view text) {
+  return document.Encoding() == ini::FileEncoding::Utf16Le ? ini::Latin1ToUtf8(text)
+                                                           : std::string(text);
+}
+
+std::string FromDocumentText(const ini::IniDocument& document, std::string_view text) {
+  return document.Encoding() == ini::FileEncoding::Utf16Le ? ini::Utf8ToLatin1(text)
+                                                           : std::string(text);
+}
+
+}  // namespace
 
 TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {}
 
@@ -15,13 +31,28 @@ TIniFile::~TIniFile() { UpdateFile(); }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
                                  std::string_view defaultValue) const {
-  const ini::LoadedDocument loaded = ini::LoadDocument(fileName_);
-  const auto value = loaded.document->ReadValue(section, ident);
-  return std::string(value.value_or(defaultValue));
+  const auto document = ReadableDocument();
+  const auto value =
+      document->ReadValue(ToDocumentText(*document, section), ToDocumentText(*document, ident));
+  return value ? FromDocumentText(*document, *value) : std::string(defaultValue);
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-  return ini::LoadDocument(fileName_).document->SectionPresent(section);
+  const auto document = ReadableDocument();
+  return document->SectionPresent(ToDocumentText(*document, section));
+}
+
+std::vector<std::pair<std::string, std::string>> TIniFile::ReadKeyOfEverySection(
+    std::string_view ident) const {
+  const auto document = ReadableDocument();
+  const std::string key = ToDocumentText(*document, ident);
+  std::vector<std::pair<std::string, std::string>> found;
+  for (const std::string_view section : document->SectionNames()) {
+    if (const auto value = document->ReadValue(section, key)) {
+      found.emplace_back(FromDocumentText(*document, section), FromDocumentText(*document, *value));
+    }
+  }
+  return found;
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident,
@@ -30,17 +61,31 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
 
   const ini::LoadedDocument loaded = ini::LoadDocument(fileName_);
   // Writing over a file we could not read would lose everything in it.
-  if (loaded.state == ini::FileState::Unreadable || loaded.state == ini::FileState::NotRegular) {
+  if (loaded.state != ini::FileState::Read && loaded.state != ini::FileState::Missing) {
     ThrowWriteError();
   }
-  std::string bytes = ini::SetValue(*loaded.document, section, ident, ini::SingleLineValue(value));
-  if (bytes.size() >= ini::kMaxBytes) ThrowWriteError();
-  auto updated = std::make_shared<const ini::IniDocument>(std::move(bytes));
-  if (ini::ReplaceFileContents(fileName_, updated->Bytes())) ThrowWriteError();
+  const ini::IniDocument& document = *loaded.document;
+  std::string text =
+      ini::SetValue(document, ToDocumentText(document, section), ToDocumentText(document, ident),
+                    ToDocumentText(document, ini::SingleLineValue(value)));
+  auto updated = std::make_shared<const ini::IniDocument>(std::move(text), document.Encoding(),
+                                                          document.OddByte());
+  const std::string bytes = updated->FileBytes();
+  // A file we would refuse to read back is not written.
+  if (bytes.size() > ini::kMaxFileBytes) ThrowWriteError();
+  if (ini::ReplaceFileContents(fileName_, bytes)) ThrowWriteError();
   ini::RememberDocument(fileName_, std::move(updated));
 }
 
 void TIniFile::UpdateFile() noexcept {}
+
+std::shared_ptr<const ini::IniDocument> TIniFile::ReadableDocument() const {
+  ini::LoadedDocument loaded = ini::LoadDocument(fileName_);
+  if (loaded.state == ini::FileState::TooLarge) {
+    throw EIniFileTooLarge(fileName_.filename().string() + " is too large");
+  }
+  return std::move(loaded.document);
+}
 
 void TIniFile::ThrowWriteError() const {
   throw EIniFileException("Unable to write to " + fileName_.string());

@@ -3,15 +3,29 @@
 // One object serves one piece of work and is released right after it.
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace k38 {
+
+namespace ini {
+class IniDocument;
+}
 
 /// The error of a refused write. what() is exactly "Unable to write to " followed by the path the
 /// object was opened with.
 class EIniFileException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The error of a read of a file larger than the engine reads (ini::kMaxFileBytes). what() is the
+/// file's name followed by " is too large", e.g. "Aircraft.cfg is too large".
+class EIniFileTooLarge : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -32,25 +46,34 @@ class TIniFile {
 
   /// The value of `ident` in `section` (names match without regard to ASCII case; the value is
   /// trimmed and one pair of surrounding quotes dropped), or `defaultValue` when the file, the
-  /// section or the key does not exist. A file that cannot be read reads as empty.
+  /// section or the key does not exist. A file that cannot be read reads as empty; a file too
+  /// large to read throws EIniFileTooLarge. Names and values are the program's 8-bit text, also
+  /// for a UTF-16 file (converted, see install/IniEncoding.h).
   std::string ReadString(std::string_view section, std::string_view ident,
                          std::string_view defaultValue) const;
 
-  /// True when the section's first header has at least one key line under it.
+  /// True when the section's first header has at least one key line under it. Throws as
+  /// ReadString does.
   bool SectionExists(std::string_view section) const;
 
   /// Sets `ident` in `section` to `value`, adding the key or the section when missing. An empty
   /// value writes "ident=" and never deletes the key. The value is written on one line (see
   /// ini::SingleLineValue). Throws EIniFileException, with the file unchanged, when the write is
-  /// refused: read-only or unreadable file, not a regular file, folder where no temporary file can
-  /// be made, any I/O failure, or names that cannot be written as a key line.
+  /// refused: read-only, unreadable or too large file, not a regular file, folder where no
+  /// temporary file can be made, any I/O failure, or names that cannot be written as a key line.
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
 
   /// The platform's flush. Every write is already on disk, so nothing is left to do; never fails.
   void UpdateFile() noexcept;
 
+  /// Each section (its first header, in file order) with the value of `ident` in it, for those
+  /// that have the key; read as ReadString reads. Throws as ReadString does.
+  std::vector<std::pair<std::string, std::string>> ReadKeyOfEverySection(
+      std::string_view ident) const;
+
  private:
   [[noreturn]] void ThrowWriteError() const;
+  std::shared_ptr<const ini::IniDocument> ReadableDocument() const;
 
   std::filesystem::path fileName_;
 };

@@ -1,6 +1,7 @@
 #include "VariationEntry.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "ProgramState.h"
@@ -9,6 +10,10 @@
 namespace k38 {
 
 void WriteVariationEntry(MainWindowOps& ops) {
+  // Zero is what a failed or skipped check leaves; writing it would overwrite the aircraft itself.
+  if (VariationSlot <= 0 || TextureSlot <= 0) {
+    throw std::logic_error("Internal error: no slot was chosen for the livery");
+  }
   const std::string slot = std::to_string(VariationSlot);
   const std::string section = "fltsim." + slot;
 
@@ -23,7 +28,7 @@ void WriteVariationEntry(MainWindowOps& ops) {
       {"model", "", 1},
       {"panel", "", 1},
       {"sound", "", 1},
-      {"texture", slot, 1},
+      {"texture", std::to_string(TextureSlot), 1},
       {"kb_checklists", "", 3},
       {"kb_reference", "", 3},
       {"ui_manufacturer", "Tollamar", 3},

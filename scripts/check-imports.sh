@@ -30,7 +30,7 @@ for file in "$@"; do
     failed=1
     continue
   fi
-  imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort -u)
+  imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr '[:upper:]' '[:lower:]' | sort -u)
   foreign=$(grep -v -E "$system_dlls" <<<"$imports" || true)
   if [[ -n $foreign ]]; then
     echo "$file imports DLLs that are not part of Windows: $(paste -sd' ' - <<<"$foreign")" >&2

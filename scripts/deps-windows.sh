@@ -2,15 +2,16 @@
 # Makes everything the Windows build needs: the mingw-w64 toolchain and wine from Debian, and the
 # libraries Debian ships no mingw build of (libarchive with bzip2, xz and zstd; GoogleTest), cross-built
 # from Debian's own source packages into build/win-deps/prefix. Safe to run again: a finished prefix
-# whose stamp names the same source versions is kept as it is.
+# is kept, without asking the archive, while its stamp still matches our build files and the
+# compiler; delete build/win-deps to pick up newer source packages.
 #
-# Usage: scripts/deps-windows.sh [-j N]
+# Usage: scripts/deps-windows.sh [-j N]   (N: parallel jobs of each sub-build, default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 jobs=$(nproc)
-if [[ ${1:-} == -j ]]; then jobs=$2; elif [[ ${1:-} == -j* ]]; then jobs=${1#-j}; fi
+if [[ ${1:-} == -j ]]; then jobs=${2:?-j needs a number}; elif [[ ${1:-} == -j* ]]; then jobs=${1#-j}; fi
 
 deps=$root/build/win-deps
 prefix=$deps/prefix
@@ -18,7 +19,7 @@ step() { echo "== win-deps: $*"; }
 
 # --- Debian packages --------------------------------------------------------------------------
 win_packages=(
-  cmake make
+  cmake make ninja-build
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev
   googletest
@@ -49,6 +50,7 @@ apt_opts=(
   -o Dir::Etc::SourceParts=-
   -o Dir::State::Lists="$apt_dir/lists"
   -o Dir::Cache="$apt_dir/cache"
+  # the private folders belong to the caller, not to apt's own download user
   -o APT::Sandbox::User=root
 )
 
@@ -100,7 +102,7 @@ stamp=$prefix/k38-deps.stamp
 # GoogleTest's sources. A change to any of them rebuilds.
 build_inputs() {
   echo "build files $(find cmake/mingw-w64-x86_64.cmake cmake/windeps -type f | sort | xargs cat | sha256sum | cut -c1-16)"
-  echo "compiler $(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
+  echo "compiler $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
   echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
 }
 
@@ -142,7 +144,7 @@ for pkg in "${source_packages[@]}"; do
   step "fetching the source of $pkg"
   v=$(fetch_source "$pkg")
   dsc=$src_dir/${pkg}_${v#*:}.dsc
-  dir=$src_dir/$pkg-$v
+  dir=$src_dir/$pkg-${v#*:}
   if [[ ! -f $dir/.unpacked ]]; then
     rm -rf "$dir"
     # apt checked the files against the signed index; dpkg-source checks them against the .dsc
@@ -159,7 +161,9 @@ done
 step "building libarchive, bzip2, xz, zstd and GoogleTest for Windows (-j $jobs)"
 rm -rf "$build_dir" "$prefix"
 libarchive_version=${sources[0]#source libarchive }
-cmake -S cmake/windeps -B "$build_dir" -Wno-dev \
+# Ninja, because most of the time goes to libarchive's hundreds of configure checks, which it runs
+# faster than make does.
+cmake -G Ninja -S cmake/windeps -B "$build_dir" -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DLIBARCHIVE_SOURCE_DIR="${unpacked[libarchive]}" \
@@ -170,8 +174,19 @@ cmake -S cmake/windeps -B "$build_dir" -Wno-dev \
   -DLIBARCHIVE_VERSION="${libarchive_version%%-*}" \
   -DK38_DEPS_JOBS="$jobs" >"$deps/configure.log" ||
   { tail -n 30 "$deps/configure.log" >&2; exit 1; }
-# The sub-builds are serial here: each one runs its own -j jobs.
-if ! cmake --build "$build_dir" >"$deps/build.log" 2>&1; then
+# bzip2, xz, zstd and GoogleTest build side by side (their configure steps are single-threaded
+# and take most of the time); libarchive follows once its three libraries are in the prefix.
+progress() {
+  local line
+  while IFS= read -r line; do
+    if [[ $line =~ Performing\ (configure|build|install)\ step\ for\ \'([a-z0-9]+)\' ]]; then
+      printf '   %4ss  %s: %s done\n' "$((SECONDS - started))" "${BASH_REMATCH[2]}" "${BASH_REMATCH[1]}"
+    fi
+  done
+}
+started=$SECONDS
+# At most four at once: each runs its own jobs.
+if ! cmake --build "$build_dir" -j 4 2>&1 | tee "$deps/build.log" | progress; then
   tail -n 40 "$deps/build.log" >&2
   echo "The Windows dependencies did not build; the whole log is $deps/build.log" >&2
   exit 1

@@ -5,6 +5,7 @@ set -euo pipefail
 
 k38_packages=(
   cmake make g++ pkg-config
+  clang clang-format clang-tidy
   libgtest-dev
   qt6-base-dev fonts-dejavu-core
   libarchive-dev zlib1g-dev

@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the debug build, then the same tests under ASan and UBSan.
+# Builds and runs every test: the debug build (with the benchmarks, so they keep compiling), then
+# the same tests under ASan and UBSan; then checks the formatting and runs clang-tidy. Warnings
+# are errors in both builds, an absent test corpus fails the configure (K38_CORPUS_DIR in the
+# environment names another one), and the refusals an ordinary user meets run as "nobody".
 # Installs what it needs on Debian 12 when it is missing. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
-jobs=$(nproc)
+export K38_REQUIRE_CORPUS=1
+corpus=${K38_CORPUS_DIR:-$(pwd)/../shared/corpus}
+jobs=${K38_JOBS:-$(nproc)}
 for preset in dev asan; do
   echo "== $preset: configure, build, test"
-  cmake --preset "$preset" >/dev/null
+  extra=()
+  [[ $preset == dev ]] && extra+=(-DBUILD_BENCHMARKS=ON)
+  cmake --preset "$preset" -DK38_CORPUS_DIR="$corpus" "${extra[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== all tests passed"
+
+# Both checks run, so one run lists every difference and every finding.
+checks=0
+echo "== formatting"
+scripts/check-format.sh || checks=1
+echo "== clang-tidy"
+# The fuzz targets' sources are compiled only by the fuzz preset (clang); configuring it is enough.
+cmake --preset fuzz >/dev/null
+scripts/check-tidy.sh build/dev build/fuzz || checks=1
+if ((checks != 0)); then
+  echo "== the checks failed (above)" >&2
+  exit 1
+fi
+echo "== all tests and checks passed"

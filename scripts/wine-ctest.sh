@@ -35,7 +35,9 @@ trap stop_server EXIT
 trap 'on_signal 130' INT
 trap 'on_signal 143' TERM
 
-wineserver -p
+# Status 2: a server of this prefix runs already, which serves as well.
+wineserver -p || [[ $? -eq 2 ]]
+[[ -f $WINEPREFIX/system.reg ]] || echo "== wine: making the prefix $build/wineprefix (once, takes a while)"
 wine cmd.exe /c exit >/dev/null 2>&1 || true
 
 ctest --preset "$preset" "$@" &

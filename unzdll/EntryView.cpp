@@ -5,114 +5,100 @@
 #include <cstring>
 #include <limits>
 
+#include "ZipBytes.h"
+#include "ZipExtraFields.h"
+#include "ZipRecords.h"
+
 namespace k38::unz {
 namespace {
 
-constexpr std::uint32_t kMax32 = 0xFFFFFFFF;
+using zip::kEscaped16;
+using zip::kEscaped32;
 
-void Put16(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  v.push_back(static_cast<std::uint8_t>(x));
-  v.push_back(static_cast<std::uint8_t>(x >> 8));
-}
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
-void Put64(std::vector<std::uint8_t>& v, std::uint64_t x) {
-  Put32(v, static_cast<std::uint32_t>(x));
-  Put32(v, static_cast<std::uint32_t>(x >> 32));
-}
-
-/// The stored extra fields without their ZIP64 field (we write our own), malformed tails dropped.
+// The stored extra fields without their ZIP64 field (we write our own), malformed tails dropped.
 std::vector<std::uint8_t> ExtraWithoutZip64(const std::vector<std::uint8_t>& extra) {
   std::vector<std::uint8_t> out;
-  std::size_t p = 0;
-  while (p + 4 <= extra.size()) {
-    const std::size_t len = extra[p + 2] | extra[p + 3] << 8;
-    if (p + 4 + len > extra.size()) break;
-    const unsigned id = extra[p] | extra[p + 1] << 8;
-    if (id != 0x0001) out.insert(out.end(), extra.begin() + p, extra.begin() + p + 4 + len);
-    p += 4 + len;
+  for (const zip::ExtraField& f : zip::ExtraFields(extra)) {
+    if (f.id != zip::kZip64ExtraId) out.insert(out.end(), f.whole.begin(), f.whole.end());
   }
   return out;
+}
+
+// The end record, preceded by the ZIP64 end record and locator when the offset needs them.
+void AppendEndRecords(std::vector<std::uint8_t>& d, std::uint64_t directoryOffset,
+                      std::uint64_t directorySize) {
+  zip::EndRecord end;
+  end.countOnDisk = 1;
+  end.count = 1;
+  if (directoryOffset < kEscaped32) {
+    end.directorySize = static_cast<std::uint32_t>(directorySize);
+    end.directoryOffset = static_cast<std::uint32_t>(directoryOffset);
+    end.AppendTo(d);
+    return;
+  }
+  zip::Zip64EndRecord z;
+  z.versionMadeBy = 45;
+  z.versionNeeded = 45;
+  z.countOnDisk = 1;
+  z.count = 1;
+  z.directorySize = directorySize;
+  z.directoryOffset = directoryOffset;
+  z.AppendTo(d);
+  zip::Zip64Locator locator;
+  locator.endRecordOffset = directoryOffset + directorySize;
+  locator.AppendTo(d);
+  end.countOnDisk = kEscaped16;
+  end.count = kEscaped16;
+  end.directorySize = kEscaped32;
+  end.directoryOffset = kEscaped32;
+  end.AppendTo(d);
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> SingleEntryDirectory(const ZipEntry& e, std::uint64_t directoryOffset) {
-  const bool bigSizes = e.compressedSize >= kMax32 || e.uncompressedSize >= kMax32;
+  const bool bigSizes = e.compressedSize >= kEscaped32 || e.uncompressedSize >= kEscaped32;
   std::vector<std::uint8_t> extra = ExtraWithoutZip64(e.extra);
   if (bigSizes) {
     std::vector<std::uint8_t> z;
-    Put16(z, 0x0001);
-    Put16(z, 16);
-    Put64(z, e.uncompressedSize);
-    Put64(z, e.compressedSize);
+    zipbytes::Put16(z, zip::kZip64ExtraId);
+    zipbytes::Put16(z, 16);
+    zipbytes::Put64(z, e.uncompressedSize);
+    zipbytes::Put64(z, e.compressedSize);
     extra.insert(extra.begin(), z.begin(), z.end());
   }
   if (extra.size() > 0xFFFF) extra.resize(bigSizes ? 20 : 0);
   const std::size_t nameLen = std::min<std::size_t>(e.rawName.size(), 0xFFFF);
 
+  zip::CentralHeader h;
+  h.versionMadeBy = e.versionMadeBy;
+  h.versionNeeded = e.versionNeeded;
+  h.flags = e.flags;
+  h.method = e.method;
+  h.dosTime = e.dosTime;
+  h.dosDate = e.dosDate;
+  h.crc32 = e.crc32;
+  h.compressedSize = bigSizes ? kEscaped32 : static_cast<std::uint32_t>(e.compressedSize);
+  h.uncompressedSize = bigSizes ? kEscaped32 : static_cast<std::uint32_t>(e.uncompressedSize);
+  h.nameLength = static_cast<std::uint16_t>(nameLen);
+  h.extraLength = static_cast<std::uint16_t>(extra.size());
+  h.internalAttributes = e.internalAttributes;
+  h.externalAttributes = e.externalAttributes;
+  h.localHeaderOffset = 0;  // the local header opens the view
   std::vector<std::uint8_t> d;
-  Put32(d, 0x02014b50);
-  Put16(d, e.versionMadeBy);
-  Put16(d, e.versionNeeded);
-  Put16(d, e.flags);
-  Put16(d, e.method);
-  Put16(d, e.dosTime);
-  Put16(d, e.dosDate);
-  Put32(d, e.crc32);
-  Put32(d, bigSizes ? kMax32 : static_cast<std::uint32_t>(e.compressedSize));
-  Put32(d, bigSizes ? kMax32 : static_cast<std::uint32_t>(e.uncompressedSize));
-  Put16(d, static_cast<std::uint32_t>(nameLen));
-  Put16(d, static_cast<std::uint32_t>(extra.size()));
-  Put16(d, 0);  // comment
-  Put16(d, 0);  // disk
-  Put16(d, e.internalAttributes);
-  Put32(d, e.externalAttributes);
-  Put32(d, 0);  // the local header opens the view
+  h.AppendTo(d);
   d.insert(d.end(), e.rawName.begin(), e.rawName.begin() + static_cast<std::ptrdiff_t>(nameLen));
   d.insert(d.end(), extra.begin(), extra.end());
-  const std::uint64_t directorySize = d.size();
-
-  if (directoryOffset < kMax32) {
-    Put32(d, 0x06054b50);
-    Put32(d, 0);  // disks
-    Put16(d, 1);
-    Put16(d, 1);
-    Put32(d, static_cast<std::uint32_t>(directorySize));
-    Put32(d, static_cast<std::uint32_t>(directoryOffset));
-    Put16(d, 0);
-    return d;
-  }
-  const std::uint64_t zip64End = directoryOffset + directorySize;
-  Put32(d, 0x06064b50);
-  Put64(d, 44);
-  Put16(d, 45);
-  Put16(d, 45);
-  Put32(d, 0);
-  Put32(d, 0);
-  Put64(d, 1);
-  Put64(d, 1);
-  Put64(d, directorySize);
-  Put64(d, directoryOffset);
-  Put32(d, 0x07064b50);
-  Put32(d, 0);
-  Put64(d, zip64End);
-  Put32(d, 1);
-  Put32(d, 0x06054b50);
-  Put32(d, 0);
-  Put16(d, 0xFFFF);
-  Put16(d, 0xFFFF);
-  Put32(d, kMax32);
-  Put32(d, kMax32);
-  Put16(d, 0);
+  AppendEndRecords(d, directoryOffset, d.size());
   return d;
 }
 
 EntryView::EntryView(ByteSource& source, std::uint64_t start, std::uint64_t length,
                      std::vector<std::uint8_t> directory, std::vector<std::uint8_t>& buffer)
-    : source_(source), start_(start), length_(length), directory_(std::move(directory)),
+    : source_(source),
+      start_(start),
+      length_(length),
+      directory_(std::move(directory)),
       buffer_(buffer) {}
 
 int EntryView::Open(struct archive* a) {
@@ -146,7 +132,9 @@ la_ssize_t EntryView::Read(struct archive* a, void* self, const void** out) {
 la_int64_t EntryView::Seek(struct archive*, void* self, la_int64_t offset, int whence) {
   auto* v = static_cast<EntryView*>(self);
   const auto size = static_cast<la_int64_t>(v->Size());
-  la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(v->position_) : size;
+  la_int64_t base = whence == SEEK_SET   ? 0
+                    : whence == SEEK_CUR ? static_cast<la_int64_t>(v->position_)
+                                         : size;
   if ((offset < 0 && base < -offset) || (offset > 0 && offset > size - base)) return ARCHIVE_FATAL;
   v->position_ = static_cast<std::uint64_t>(base + offset);
   return base + offset;

@@ -1,10 +1,18 @@
 #pragma once
-// What the decompression engine sees of one entry: the bytes of its local header and data, cut
-// out of the archive, followed by a central directory of our making that holds that entry alone.
+// What the decompression engine sees of one entry: the bytes of its local header and data (and
+// room for a data descriptor), cut out of the archive, followed by a central directory of our
+// making that holds that entry alone, its local header at offset 0.
 //
-// So the engine can only ever reach the bytes our own reader assigned to the entry: names and
-// offsets are ours, a damaged neighbour cannot end the run, and bytes in front of the archive,
-// odd end records and long comments never reach it.
+// Why not hand the engine the archive itself: it would read the directory its own way, and the
+// two readings would disagree on exactly the archives that matter. It picks its own end record
+// (a ZIP stored in another's comment, a fake one in the tail), treats bytes in front and odd
+// offsets its own way, fails the whole open on one damaged central record, and would unpack
+// overlapping entries our reader refused. Our reader (zipformat/) decides which bytes
+// belong to which entry; the view makes that binding, since the engine can reach no other byte.
+// One view per entry also keeps failures apart (a wrong password or corrupt data ends that
+// entry's engine, not the run), and each engine parses one record, not the whole directory.
+// The view ends in a central directory, for the engine's seekable reader, rather than being
+// read as a stream: with a data descriptor, only the central record's sizes and CRC hold.
 
 #include <archive.h>
 

@@ -23,8 +23,8 @@
 namespace k38::unz {
 namespace {
 
-constexpr std::size_t kProgressStep = 64 * 1024;
-constexpr std::size_t kReadBlock = 128 * 1024;
+constexpr std::size_t kProgressStep = std::size_t{64} * 1024;
+constexpr std::size_t kReadBlock = std::size_t{128} * 1024;
 constexpr int kPasswordTries = 3;
 // A data descriptor (with signature and ZIP64 sizes) takes at most this much after the data.
 constexpr std::uint64_t kDescriptorRoom = 24;
@@ -58,9 +58,15 @@ std::string Quoted(const std::string& s) {
   return q;
 }
 
+// The engine ends some of its texts in a line break; a message is one line.
 std::string EngineError(struct archive* a, const char* fallback) {
   const char* s = archive_error_string(a);
-  return s != nullptr && *s != '\0' ? s : fallback;
+  std::string text = s != nullptr && *s != '\0' ? s : fallback;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
 }
 
 // The state of one entry's password requests, handed to the engine's passphrase callback.

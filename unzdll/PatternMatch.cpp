@@ -48,9 +48,9 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 }
 
 bool MatchesAnyPattern(std::string_view name, const std::vector<std::string>& patterns) {
-  return patterns.empty() || std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
-           return MatchesPattern(name, p);
-         });
+  return patterns.empty() ||
+         std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& p) { return MatchesPattern(name, p); });
 }
 
 }  // namespace k38::unz

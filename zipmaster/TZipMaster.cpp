@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace k38 {
@@ -34,9 +35,12 @@ std::string Text(const Parts&... parts) {
 
 std::string Quoted(const std::string& s) { return Text("\"", s, "\""); }
 
-bool IsSeparator(char c) { return c == '/' || c == static_cast<char>(fs::path::preferred_separator); }
+// "/" separates names on both systems; "\\" only where the system says so.
+constexpr bool kBackslashSeparates = fs::path::preferred_separator == '\\';
 
-/// Version numbers as the user knows them: 152 is "1.52".
+bool IsSeparator(char c) { return c == '/' || (kBackslashSeparates && c == '\\'); }
+
+// Version numbers as the user knows them: 152 is "1.52".
 std::string VersionText(int v) {
   const int minor = v % 100;
   return Text(std::to_string(v / 100), minor < 10 ? ".0" : ".", std::to_string(minor));
@@ -53,12 +57,44 @@ class BusyCursor {
   ZipHost& host_;
 };
 
+// The archive's directory, or null when the file went away before it could be opened (then,
+// as for a missing file, there is nothing to say).
+std::optional<ZipReadResult> ReadArchive(const std::string& path) {
+  int error = 0;
+  auto source = FileByteSource::Open(path, error);
+  if (source) return ReadZipDirectory(*source);
+  if (error == ENOENT) return std::nullopt;
+  ZipReadResult failed;
+  failed.error = error == EISDIR ? std::string("it is a folder")
+                                 : Text("it cannot be opened (", std::strerror(error), ")");
+  return failed;
+}
+
+// The two irregularities the format's reading goes on after, as the warnings the user sees.
+std::vector<std::string> IrregularityWarnings(const std::string& path, const ZipDirectory& d) {
+  std::vector<std::string> shown;
+  if (d.directoryShift != 0) {
+    const auto by =
+        static_cast<std::uint64_t>(d.directoryShift < 0 ? -d.directoryShift : d.directoryShift);
+    shown.push_back(Text("Warning: the central directory of the Zip file ", Quoted(path),
+                         " does not start where its end record says (", std::to_string(by),
+                         d.directoryShift > 0 ? " bytes later" : " bytes earlier",
+                         "); it is read from where it starts."));
+  }
+  if (d.trailingIrregular) {
+    shown.push_back(Text("Warning: the Zip file ", Quoted(path), " has ",
+                         std::to_string(d.trailingBytes),
+                         " bytes after its end record; they are ignored."));
+  }
+  return shown;
+}
+
 }  // namespace
 
 TZipMaster::TZipMaster(ZipHost& host) : host_(host) {}
 
-void TZipMaster::Report(const std::string& text, bool keep) {
-  if (keep) messages_.push_back({TZipMessageLevel::Error, {}, text});
+void TZipMaster::Report(const std::string& text, Keep keep) {
+  if (keep == Keep::AsError) messages_.push_back({TZipMessageLevel::Error, {}, text});
   if (!unattended_) host_.ShowComponentMessage(text);
 }
 
@@ -69,45 +105,23 @@ void TZipMaster::SetZipFileName(const std::string& path) {
   std::error_code ec;
   if (fs::status(path, ec).type() == fs::file_type::not_found) return;
 
-  std::vector<std::string> shown;
-  bool failed = false;
+  std::optional<ZipReadResult> read;
   {
     BusyCursor busy(host_);
-    int error = 0;
-    auto source = FileByteSource::Open(path, error);
-    if (!source && error == ENOENT) return;
-    ZipReadResult read;
-    if (source) {
-      read = ReadZipDirectory(*source);
-    } else {
-      read.error = error == EISDIR ? std::string("it is a folder")
-                                   : Text("it cannot be opened (", std::strerror(error), ")");
-    }
-    if (!read.ok) {
-      failed = true;
-      shown.push_back(Text("Unable to read the Zip file ", Quoted(path), ": ", read.error, "."));
-    } else {
-      const ZipDirectory& d = read.directory;
-      if (d.directoryShift != 0) {
-        const auto by = static_cast<std::uint64_t>(d.directoryShift < 0 ? -d.directoryShift
-                                                                        : d.directoryShift);
-        shown.push_back(Text("Warning: the central directory of the Zip file ", Quoted(path),
-                             " does not start where its end record says (", std::to_string(by),
-                             d.directoryShift > 0 ? " bytes later" : " bytes earlier",
-                             "); it is read from where it starts."));
-      }
-      if (d.trailingIrregular) {
-        shown.push_back(Text("Warning: the Zip file ", Quoted(path), " has ",
-                             std::to_string(d.trailingBytes),
-                             " bytes after its end record; they are ignored."));
-      }
-      for (const ZipEntry& e : d.entries) {
-        if (e.kind != ZipEntryKind::Folder) entries_.push_back(e);
-      }
-    }
+    read = ReadArchive(path);
   }
-  if (failed) zipFileName_.clear();
-  for (const std::string& text : shown) Report(text, false);
+  if (!read) return;
+  if (!read->ok) {
+    zipFileName_.clear();
+    Report(Text("Unable to read the Zip file ", Quoted(path), ": ", read->error, "."), Keep::No);
+    return;
+  }
+  for (const ZipEntry& e : read->directory.entries) {
+    if (e.kind != ZipEntryKind::Folder) entries_.push_back(e);
+  }
+  for (const std::string& text : IrregularityWarnings(path, read->directory)) {
+    Report(text, Keep::No);
+  }
 }
 
 void TZipMaster::SetDLLDirectory(const std::string& directory) {
@@ -137,19 +151,19 @@ bool TZipMaster::LoadOnce() {
   std::string error;
   if (!library_.Open(file, error)) {
     Report(Text("Unable to load the unzip library ", Quoted(file),
-                file == UnzDllName
-                    ? Text(" (it is neither in ", Quoted(dllDirectory_),
-                           " nor on the system's library path).")
-                    : std::string(".")),
-           true);
+                file == UnzDllName ? Text(" (it is neither in ", Quoted(dllDirectory_),
+                                          " nor on the system's library path).")
+                                   : std::string(".")),
+           Keep::AsError);
     return false;
   }
   if (library_.Exec() == nullptr) {
-    Report(Text("The unzip library ", Quoted(file), " has no entry point \"UnzDllExec\"."), true);
+    Report(Text("The unzip library ", Quoted(file), " has no entry point \"UnzDllExec\"."),
+           Keep::AsError);
   }
   if (library_.Version() == nullptr) {
     Report(Text("The unzip library ", Quoted(file), " has no entry point \"GetUnzDllVersion\"."),
-           true);
+           Keep::AsError);
   }
   return true;
 }
@@ -178,37 +192,38 @@ int TZipMaster::Extract() {
   messages_.clear();
   std::error_code ec;
   if (zipFileName_.empty()) {
-    Report("Unable to extract files: no readable Zip file is open.", true);
+    Report("Unable to extract files: no readable Zip file is open.", Keep::AsError);
     return 0;
   }
   if (!fs::is_regular_file(zipFileName_, ec)) {
     Report(Text("Unable to extract files: the Zip file ", Quoted(zipFileName_), " does not exist."),
-           true);
+           Keep::AsError);
     return 0;
   }
   if (!library_.IsOpen() && !LoadOnce()) return 0;
   const std::string from = Text("Unable to extract files from ", Quoted(zipFileName_), ": ");
   const std::string lib = Text("the unzip library ", Quoted(library_.File()));
   if (library_.Exec() == nullptr) {
-    Report(Text(from, lib, " has no entry point \"UnzDllExec\"."), true);
+    Report(Text(from, lib, " has no entry point \"UnzDllExec\"."), Keep::AsError);
     return 0;
   }
   if (library_.Version() == nullptr) {
     // Without a version we cannot know the record it expects; we hand it nothing.
     Report(Text(from, lib, " does not tell its version (no entry point \"GetUnzDllVersion\")."),
-           true);
+           Keep::AsError);
     return 0;
   }
   const int version = library_.Version()();
   if (version < MinUnzDllVersion) {
     Report(Text(from, lib, " is version ", VersionText(version), "; version ",
                 VersionText(MinUnzDllVersion), " or later is needed."),
-           true);
+           Keep::AsError);
     return 0;
   }
   // Unpacking into the working directory instead would scatter the files over whatever is there.
   if (extrBaseDir_.empty() || !fs::is_directory(extrBaseDir_, ec)) {
-    Report(Text(from, "the destination folder ", Quoted(extrBaseDir_), " does not exist."), true);
+    Report(Text(from, "the destination folder ", Quoted(extrBaseDir_), " does not exist."),
+           Keep::AsError);
     return 0;
   }
   return ExtractWithLibrary();

@@ -129,7 +129,9 @@ class TZipMaster {
   class Run;
   friend class Run;
 
-  void Report(const std::string& text, bool keep);
+  /// Whether a text the component shows is also kept in Messages() as an error of the run.
+  enum class Keep { No, AsError };
+  void Report(const std::string& text, Keep keep);
   bool LoadOnce();
   int ExtractWithLibrary();
 

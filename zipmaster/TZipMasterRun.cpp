@@ -44,10 +44,17 @@ class TZipMaster::Run {
   void Keep(const UnzCallbackData& d) {
     TZipMessageLevel level = TZipMessageLevel::Error;
     switch (d.level) {
-      case UNZ_MSG_TRACE: level = TZipMessageLevel::Trace; break;
-      case UNZ_MSG_INFO: level = TZipMessageLevel::Info; break;
-      case UNZ_MSG_WARNING: level = TZipMessageLevel::Warning; break;
-      default: break;
+      case UNZ_MSG_TRACE:
+        level = TZipMessageLevel::Trace;
+        break;
+      case UNZ_MSG_INFO:
+        level = TZipMessageLevel::Info;
+        break;
+      case UNZ_MSG_WARNING:
+        level = TZipMessageLevel::Warning;
+        break;
+      default:
+        break;
     }
     std::string text = d.text != nullptr ? d.text : "";
     if (level == TZipMessageLevel::Error) lastError_ = text;
@@ -105,9 +112,9 @@ int TZipMaster::ExtractWithLibrary() {
     if (why.empty()) {
       Report("Unable to extract files from \"" + zipFileName_ + "\": the unzip library refused " +
                  "the request (" + std::to_string(result) + ").",
-             true);
+             Keep::AsError);
     } else {
-      Report(why, false);  // kept already, as the library's message
+      Report(why, Keep::No);  // kept already, as the library's message
     }
     return 0;
   }

@@ -21,7 +21,7 @@ for tool in zip unzip bsdtar; do
   command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
 
-cmake --preset release -B "$build" -DBUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --preset release -B "$build" -DBUILD_GUI=OFF -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zip_extract_bench zip_bench_data unzdll >/dev/null
 bench=$build/bench/zip/zip_extract_bench
 gen=$build/bench/zip/zip_bench_data

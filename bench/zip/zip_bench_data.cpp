@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   std::mt19937_64 gen(std::strtoull(argv[4], nullptr, 10));
   FILE* f = std::fopen(argv[2], "wb");
   if (f == nullptr) return 1;
-  std::vector<std::uint8_t> row(4096 * 3);
+  std::vector<std::uint8_t> row(std::size_t{4096} * 3);
   std::uint64_t written = 0, y = 0;
   if (kind == "texture") {
     const char header[54] = {'B', 'M'};
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
       }
       ++y;
     }
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(row.size(), bytes - written));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(row.size(), bytes - written));
     std::fwrite(row.data(), 1, n, f);
     written += n;
   }

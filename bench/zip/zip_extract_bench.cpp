@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   const long peak = StatusKiB("VmHWM");
-  std::printf("files=%d seconds=%.3f callbacks=%ld max_gap_ms=%.2f idle_rss_kib=%ld "
-              "peak_rss_kib=%ld above_idle_kib=%ld\n",
-              n, seconds, host.callbacks, host.maxGapMs, idle, peak, peak - idle);
+  std::printf(
+      "files=%d seconds=%.3f callbacks=%ld max_gap_ms=%.2f idle_rss_kib=%ld "
+      "peak_rss_kib=%ld above_idle_kib=%ld\n",
+      n, seconds, host.callbacks, host.maxGapMs, idle, peak, peak - idle);
   return zm.HadErrors() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,7 +63,7 @@ std::string_view Trim(std::string_view text) {
 std::optional<std::string> HeaderName(std::string_view line) {
   line = Trim(line);
   if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-  const std::size_t close = line.find(']');
+  const std::size_t close = line.rfind(']');
   if (!line.starts_with('[') || close == std::string_view::npos) return std::nullopt;
   return Lower(Trim(line.substr(1, close - 1)));
 }
@@ -118,6 +119,49 @@ void ForgiveRegainedBreak(test::LineDiff& diff, std::string_view original) {
   diff.removed.pop_back();
 }
 
+// What a new slot adds to each real file, stated per file: the free slot, the bytes between the
+// file's old end and the new header (a break for a last line without one, a blank line unless
+// the file ends in one), the break of the new lines and whether the file goes on ending in one.
+struct NewSlotExpectation {
+  int slot;
+  std::string gap;
+  std::string lineBreak;
+  bool finalBreak;
+};
+
+const std::map<std::string, NewSlotExpectation>& NewSlotExpectations() {
+  static const std::map<std::string, NewSlotExpectation> expectations = {
+      {"01-b777-300er-p3d", {3, "\r\n", "\r\n", true}},
+      {"02-c208b-fsx-cp1252", {7, "\r\n", "\r\n", true}},
+      {"03-e190-fsx", {1, "\r\n", "\r\n", true}},
+      {"04-b737-800-fsx-dup-section", {4, "\r\n", "\r\n", true}},
+      {"05-c208b-fsx-spanish", {5, "\r\n", "\r\n", true}},
+      {"06-a320-ai-115-liveries", {115, "\n", "\n", true}},
+      {"07-c172-p3d-cp1252", {7, "\n", "\n", true}},
+      {"08-a36-p3d-single", {1, "", "\n", true}},
+      {"09-dr1050-fsx-mixed-eol", {7, "\r\n", "\r\n", true}},
+      {"10-hampden-fsx", {1, "\r\n", "\r\n", true}},
+      {"11-swift-fsx", {2, "\r\n\r\n", "\r\n", false}},
+      {"12-a318-fsx-tab-aligned", {3, "", "\n", true}},
+      {"13-bae146-msfs-inline-comments", {11, "\n\n", "\n", false}},
+      {"14-baron-msfs-unordered", {7, "", "\n", true}},
+      {"15-kingair-msfs-reversed", {3, "\n", "\n", true}},
+      {"16-c337-msfs", {9, "\n", "\n", true}},
+      {"17-goose-msfs", {6, "\n", "\n", true}},
+      {"18-dc3-livery-msfs-capkeys", {1, "\n", "\n", true}},
+      {"19-c310r-msfs", {8, "\n\n", "\n", false}},
+      {"20-a320neo-msfs-crlf", {4, "", "\r\n", true}},
+      {"21-c17-msfs-23-liveries", {23, "\n", "\n", true}},
+      {"22-uh60-msfs", {14, "\n\n", "\n", false}},
+      {"23-b407-msfs-empty-section", {8, "\n", "\n", true}},
+      {"24-b747-livery-msfs-lrm", {1, "", "\n", true}},
+      {"25-b787-livery-msfs-nbsp", {1, "\n", "\n", true}},
+      {"26-c208-livery-msfs-long-line", {7, "\r\n\r\n", "\r\n", false}},
+      {"27-a388-ai-msfs", {1, "\n\n", "\n", false}},
+  };
+  return expectations;
+}
+
 class Corpus : public ::testing::TestWithParam<CorpusFile> {
  protected:
   void SetUp() override {
@@ -125,16 +169,17 @@ class Corpus : public ::testing::TestWithParam<CorpusFile> {
     original = test::ReadBytes(GetParam().path);
     fs::create_directory("k38-plov-data");
     test::WriteBytes("Aircraft.cfg", original);
-    window.description = test::kDescriptionLine + "\r\n";
-    const auto names = HeaderNames(original);
-    const std::set<std::string> present(names.begin(), names.end());
-    while (present.count("fltsim." + std::to_string(firstFree))) ++firstFree;
+    window.description = test::kDescriptionText;
+    const auto found = NewSlotExpectations().find(GetParam().path.stem().string());
+    ASSERT_NE(found, NewSlotExpectations().end())
+        << "a corpus file without its stated expectation: add its row";
+    expected = found->second;
   }
 
   test::ScratchFolder folder;
   FakeMainWindow window;
   std::string original;
-  int firstFree = 1;
+  NewSlotExpectation expected;
 };
 
 TEST_P(Corpus, StartupCheckChangesNothing) {
@@ -162,37 +207,32 @@ TEST_P(Corpus, InstallIntoANewSlotOnlyAddsItsSection) {
   RunStartupCheck(window);
   EXPECT_TRUE(window.calls.empty())
       << "no message and no question for a file with no livery of ours";
-  ASSERT_EQ(VariationSlot, firstFree);
+  ASSERT_EQ(VariationSlot, expected.slot);
+  ASSERT_EQ(TextureSlot, expected.slot) << "no texture folder is in the way in a fresh folder";
   WriteVariationEntry(window);
 
-  const auto lines = test::SplitLines(staged);
-  const std::string_view last = lines.back();
-  const bool finalBreak = !LineBreakOf(last).empty();
-  std::string lineBreak = LineBreakOf(last);
-  if (!finalBreak)
-    lineBreak = LineBreakOf(lines.front()).empty() ? "\r\n" : LineBreakOf(lines.front());
-  std::string expected = staged;
-  if (!finalBreak) expected += lineBreak;
-  if (!Trim(last).empty() || !finalBreak) expected += lineBreak;  // the blank line before it
-  expected += test::ExpectedSection(firstFree, lineBreak, finalBreak);
-  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), expected)
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"),
+            staged + expected.gap +
+                test::ExpectedSection(expected.slot, expected.lineBreak, expected.finalBreak))
       << "the old bytes, then the new section at the end in the file's own line breaks";
 }
 
 TEST_P(Corpus, OverwriteChangesOnlyTheEntryKeys) {
-  // fltsim.0, the last one before the free slot, and every fltsim header that appears twice.
-  std::set<int> targets{0, firstFree - 1};
+  // The last one before the free slot and every fltsim header that appears twice; never fltsim.0,
+  // the aircraft's own section, which the entry writer refuses.
+  std::set<int> targets;
+  if (expected.slot > 1) targets.insert(expected.slot - 1);
   const auto names = HeaderNames(original);
   for (const auto& name : names) {
     if (name.starts_with("fltsim.") && std::count(names.begin(), names.end(), name) > 1) {
-      targets.insert(std::stoi(name.substr(7)));
+      if (const int slot = std::stoi(name.substr(7)); slot > 0) targets.insert(slot);
     }
   }
 
   for (const int slot : targets) {
     SCOPED_TRACE("fltsim." + std::to_string(slot));
     test::WriteBytes("Aircraft.cfg", original);
-    VariationSlot = slot;
+    VariationSlot = TextureSlot = slot;
     OverwriteVariation = true;
     WriteVariationEntry(window);
     const std::string after = test::ReadBytes("Aircraft.cfg");

@@ -5,12 +5,9 @@
 #include <utility>
 #include <vector>
 
-namespace k38::test {
+#include "DescriptionText.h"
 
-// Memo1's one line: literal backslash-n pairs, two blanks after "registration".
-inline const std::string kDescriptionLine =
-    "Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of Quorvane. A "
-    "fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel Version AP 6.1f";
+namespace k38::test {
 
 inline std::vector<std::pair<std::string, std::string>> EntryRows(int slot) {
   return {{"title", "Tollamar K-38 Quorvane"},

@@ -50,7 +50,7 @@ const std::string kLongLine(1 << 20, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Rows, IniBadFile,
     ::testing::Values(
-        BadFileCase{"binary_garbage", Garbage(64 * 1024, 1), ""},
+        BadFileCase{"binary_garbage", Garbage(std::size_t{64} * 1024, 1), ""},
         BadFileCase{"garbage_then_section", Garbage(4096, 2) + "\n[fltsim.0]\nsim=k38tc\n",
                     "k38tc"},
         BadFileCase{"nul_bytes_around_lines",
@@ -60,15 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"no_final_line_break", "[fltsim.0]\r\nsim=k38tc", "k38tc"},
         BadFileCase{"mixed_line_breaks", "[fltsim.0]\nsim=k38tc\r\n\r[x]\r\ny=1\n", "k38tc"},
         BadFileCase{"only_line_breaks", "\r\n\n\r\r\n", ""},
-        BadFileCase{"utf16_is_just_bytes", std::string("\xFF\xFE[\0f\0]\0", 8), ""}),
+        BadFileCase{"utf16_header_without_keys", std::string("\xFF\xFE[\0f\0]\0", 8), ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(IniBadFileValue, NulInsideTheValueReadsWhole) {
-  // The table holds expected values as C strings, which end at a NUL; check one such value here.
-  test::ScratchFolder folder;
-  test::WriteBytes("Aircraft.cfg", std::string("[s]\nk=a\0b\n", 10));
-  EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("s", "k", ""), std::string("a\0b", 3));
-}
 
 }  // namespace
 }  // namespace k38

@@ -1,44 +1,53 @@
-// Reading through TIniFile: names match without regard to case, values are trimmed and unquoted,
-// comments and empty headers hold no keys, duplicates resolve to the first.
+// Reading through TIniFile, as the platform's profile functions read: names match without regard
+// to case, values are trimmed and unquoted, comments and empty headers hold no keys, duplicates
+// resolve to the first. Every row runs on the 8-bit file and on its UTF-16 save.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 
+#include "EncodingRows.h"
 #include "ScratchFolder.h"
 #include "TIniFile.h"
 
 namespace k38 {
 namespace {
 
+using test::Encoding;
+
 struct ReadCase {
   const char* name;
   std::string file;
   const char* section;
   const char* key;
-  const char* expected;  // nullptr: the default comes back
+  std::optional<std::string> expected;  // nullopt: the default comes back
+  bool eightBitOnly = false;            // the row's bytes mean something only in an 8-bit file
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-class IniRead : public ::testing::TestWithParam<ReadCase> {};
+class IniRead : public ::testing::TestWithParam<std::tuple<ReadCase, Encoding>> {};
 
 TEST_P(IniRead, ReturnsTheValueAsTheProfileServiceWould) {
-  const ReadCase& c = GetParam();
+  const auto& [c, encoding] = GetParam();
   test::ScratchFolder folder;
-  test::WriteBytes("Aircraft.cfg", c.file);
+  test::WriteBytes("Aircraft.cfg", test::AsFile(c.file, encoding));
   const TIniFile ini("Aircraft.cfg");
   const std::string got = ini.ReadString(c.section, c.key, "<default>");
-  EXPECT_EQ(got, c.expected ? c.expected : "<default>");
+  EXPECT_EQ(got, c.expected.value_or("<default>"));
 }
+
+const std::string kNul(1, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, IniRead,
-    ::testing::Values(
+    ::testing::ValuesIn(test::WithEncodings(std::vector<ReadCase>{
         ReadCase{"plain", "[fltsim.0]\nsim=k38tc\n", "fltsim.0", "sim", "k38tc"},
         ReadCase{"header_and_key_case", "[FLTSIM.0]\nSim=K38TC\n", "fltsim.0", "sim", "K38TC"},
-        ReadCase{"missing_key", "[fltsim.0]\ntitle=x\n", "fltsim.0", "sim", nullptr},
-        ReadCase{"missing_section", "[fltsim.1]\nsim=x\n", "fltsim.0", "sim", nullptr},
+        ReadCase{"missing_key", "[fltsim.0]\ntitle=x\n", "fltsim.0", "sim", std::nullopt},
+        ReadCase{"missing_section", "[fltsim.1]\nsim=x\n", "fltsim.0", "sim", std::nullopt},
         ReadCase{"empty_value", "[fltsim.0]\nsim=\n", "fltsim.0", "sim", ""},
         ReadCase{"blanks_trimmed", "[ fltsim.0 ]\n \t sim \t=\t k38tc \t\r\n", "fltsim.0", "sim",
                  "k38tc"},
@@ -56,49 +65,87 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"first_duplicate_key", "[s]\nk=first\nk=second\n", "s", "k", "first"},
         ReadCase{"first_duplicate_header", "[s]\nk=first\n[t]\nx=1\n[S]\nk=second\n", "s", "k",
                  "first"},
-        ReadCase{"key_only_in_second_header", "[s]\na=1\n[s]\nk=second\n", "s", "k", nullptr},
+        ReadCase{"key_only_in_second_header", "[s]\na=1\n[s]\nk=second\n", "s", "k", std::nullopt},
         ReadCase{"bom_does_not_hide_first_section", "\xEF\xBB\xBF[fltsim.0]\r\nsim=k38tc\r\n",
-                 "fltsim.0", "sim", "k38tc"},
+                 "fltsim.0", "sim", "k38tc", true},
         ReadCase{"header_comment_ignored", "[fuel]   // tanks\nk=v\n", "fuel", "k", "v"},
         ReadCase{"no_final_line_break", "[s]\nk=v", "s", "k", "v"},
         ReadCase{"cr_only_breaks", "[s]\rk=v\r", "s", "k", "v"},
         ReadCase{"equals_in_value", "[s]\nk=a=b\n", "s", "k", "a=b"},
         ReadCase{"value_case_kept", "[s]\nk=K38TC\n", "S", "K", "K38TC"},
-        ReadCase{"key_before_any_header", "k=v\n[s]\n", "s", "k", nullptr},
-        ReadCase{"unclosed_header_is_not_a_section", "[s\nk=v\n", "s", "k", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ReadCase{"key_before_any_header", "k=v\n[s]\n", "s", "k", std::nullopt},
+        ReadCase{"unclosed_header_is_not_a_section", "[s\nk=v\n", "s", "k", std::nullopt},
+        // The platform's reading, where a first version of the engine differed from it.
+        ReadCase{"nul_ends_the_value", "[s]\nk=x" + kNul + "y\n", "s", "k", "x"},
+        ReadCase{"nul_ends_the_line", "[s]\n" + kNul + "k=v\n", "s", "k", std::nullopt},
+        ReadCase{"header_ends_at_its_last_bracket", "[fltsim.1] // repaint [v2]\nk=v\n", "fltsim.1",
+                 "k", std::nullopt},
+        ReadCase{"header_name_up_to_the_last_bracket", "[fltsim.1] // repaint [v2]\nk=v\n",
+                 "fltsim.1] // repaint [v2", "k", "v"},
+        ReadCase{"vertical_tab_and_form_feed_trimmed", "[\vs\f]\n\v k\f=\f v \v\n", "s", "k", "v"},
+        ReadCase{"ctrl_z_at_the_end_trimmed", "[fltsim.0]\r\nsim=k38tc\x1A", "fltsim.0", "sim",
+                 "k38tc"},
+        ReadCase{"ctrl_z_line_at_the_end", "[s]\r\nk=v\r\n\x1A", "s", "k", "v"},
+        ReadCase{"name_only_line_reads_empty", "[s]\n  k  \n", "s", "k", ""},
+        ReadCase{"name_only_line_hides_a_later_value", "[s]\nk\nk=v\n", "s", "k", ""},
+        ReadCase{"name_only_line_after_a_value_hides_nothing", "[s]\nk=v\nk\n", "s", "k", "v"},
+        ReadCase{"eight_bit_value_as_it_stands", "[s]\nk=\xE9t\xE9 \xA9\n", "s", "k",
+                 "\xE9t\xE9 \xA9"},
+        // Kept choices of the engine.
+        ReadCase{"utf8_bom_file_returns_raw_utf8", "\xEF\xBB\xBF[s]\nk=\xC3\xA9\n", "s", "k",
+                 "\xC3\xA9", true},
+        // UTF-16 files with bytes an 8-bit row cannot make.
+        ReadCase{"utf16_beyond_latin1_reads_as_question_mark",
+                 std::string("\xFF\xFE[\0s\0]\0\n\0k\0=\0\xAC\x20\x3D\xD8\x00\xDE\n\0", 22), "s",
+                 "k", "??", true},
+        ReadCase{"utf16_odd_last_byte_ignored", std::string("\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0X", 17),
+                 "s", "k", "v", true},
+        ReadCase{"utf16_big_endian_is_not_read",
+                 std::string("\xFE\xFF\0[\0s\0]\0\n\0k\0=\0v\0\n", 18), "s", "k", std::nullopt,
+                 true}})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + test::Suffix(std::get<1>(info.param));
+    });
 
 struct PresenceCase {
   const char* name;
   std::string file;
   const char* section;
   bool present;
+  bool eightBitOnly = false;
 };
 
 void PrintTo(const PresenceCase& c, std::ostream* os) { *os << c.name; }
 
-class IniPresence : public ::testing::TestWithParam<PresenceCase> {};
+class IniPresence : public ::testing::TestWithParam<std::tuple<PresenceCase, Encoding>> {};
 
 TEST_P(IniPresence, CountsOnlySectionsWithKeys) {
-  const PresenceCase& c = GetParam();
+  const auto& [c, encoding] = GetParam();
   test::ScratchFolder folder;
-  test::WriteBytes("Aircraft.cfg", c.file);
+  test::WriteBytes("Aircraft.cfg", test::AsFile(c.file, encoding));
   EXPECT_EQ(TIniFile("Aircraft.cfg").SectionExists(c.section), c.present);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, IniPresence,
-    ::testing::Values(PresenceCase{"with_key", "[fltsim.3]\nk=v\n", "fltsim.3", true},
-                      PresenceCase{"empty_value_is_a_key", "[fltsim.3]\nk=\n", "fltsim.3", true},
-                      PresenceCase{"other_case", "[FLTSIM.3]\nk=v\n", "fltsim.3", true},
-                      PresenceCase{"empty_header", "[fltsim.3]\n[fltsim.4]\nk=v\n", "fltsim.3",
-                                   false},
-                      PresenceCase{"only_comments", "[s]\n; k=v\n// k=v\n\n", "s", false},
-                      PresenceCase{"text_without_equals", "[s]\njust text\n", "s", false},
-                      PresenceCase{"absent", "[t]\nk=v\n", "s", false},
-                      PresenceCase{"first_header_empty", "[s]\n[t]\nx=1\n[s]\nk=v\n", "s", false},
-                      PresenceCase{"empty_file", "", "s", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::ValuesIn(test::WithEncodings(std::vector<PresenceCase>{
+        PresenceCase{"with_key", "[fltsim.3]\nk=v\n", "fltsim.3", true},
+        PresenceCase{"empty_value_is_a_key", "[fltsim.3]\nk=\n", "fltsim.3", true},
+        PresenceCase{"other_case", "[FLTSIM.3]\nk=v\n", "fltsim.3", true},
+        PresenceCase{"empty_header", "[fltsim.3]\n[fltsim.4]\nk=v\n", "fltsim.3", false},
+        PresenceCase{"only_comments", "[s]\n; k=v\n// k=v\n\n", "s", false},
+        PresenceCase{"text_without_equals", "[s]\njust text\n", "s", false},
+        PresenceCase{"absent", "[t]\nk=v\n", "s", false},
+        PresenceCase{"first_header_empty", "[s]\n[t]\nx=1\n[s]\nk=v\n", "s", false},
+        PresenceCase{"empty_file", "", "s", false},
+        PresenceCase{"name_only_line_alone", "[s]\nk\n", "s", false},
+        PresenceCase{"name_only_line_and_a_key", "[s]\nk\nj=1\n", "s", true},
+        PresenceCase{"header_ends_at_its_last_bracket", "[s] // [v2]\nk=v\n", "s", false},
+        PresenceCase{"key_hidden_behind_nul", "[s]\n" + kNul + "k=v\n", "s", false},
+        PresenceCase{"blanks_of_every_kind_trimmed", "[\f s \x1A]\r\nk=v\r\n", "s", true}})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + test::Suffix(std::get<1>(info.param));
+    });
 
 TEST(IniReadFile, MissingFileAndFolderReadAsEmpty) {
   test::ScratchFolder folder;

@@ -1,4 +1,5 @@
-// Refused writes that need POSIX permission bits or symbolic links.
+// Refused writes that need POSIX: a FIFO or a device node in the file's place, permission bits,
+// symbolic links.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include "IniRefusedWrite.h"
 #include "ScratchFolder.h"
+#include "SpecialFiles.h"
 #include "TIniFile.h"
 
 namespace k38::test {
@@ -37,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Root may read and write anywhere, so these rows only mean something for an ordinary user.
 TEST(IniRefusedWriteAsUser, FolderWithoutWritePermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may create files in any folder";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may create files in any folder; the ctest entry "
+                    "core.refusals_as_ordinary_user runs this as nobody";
+  }
   test::ScratchFolder folder;
   fs::create_directory("locked");
   test::WriteBytes("locked/Aircraft.cfg", kBefore);
@@ -49,7 +54,10 @@ TEST(IniRefusedWriteAsUser, FolderWithoutWritePermission) {
 }
 
 TEST(IniRefusedWriteAsUser, FileThatCannotBeReadIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may read any file";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may read any file; the ctest entry "
+                    "core.refusals_as_ordinary_user runs this as nobody";
+  }
   test::ScratchFolder folder;
   test::WriteBytes("Aircraft.cfg", kBefore);
   ::chmod("Aircraft.cfg", 0200);

@@ -37,6 +37,7 @@ TEST_P(IniRefusedWrite, RaisesTheErrorAndChangesNothing) {
   const RefusalCase& c = GetParam();
   test::ScratchFolder folder;
   c.arrange();
+  if (IsSkipped()) return;
   const std::string before = Snapshot();
   TIniFile ini(c.openedAs);
   try {
@@ -60,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         RefusalCase{"folder_named_like_the_file", "./Aircraft.cfg",
                     [] { fs::create_directory("Aircraft.cfg"); }},
+        RefusalCase{"file_too_large_to_read", "./Aircraft.cfg",
+                    [] {
+                      test::WriteBytes("Aircraft.cfg", kBefore);
+                      fs::resize_file("Aircraft.cfg", (std::uintmax_t{64} << 20) + 1);
+                    }},
         RefusalCase{"folder_that_does_not_exist", "./gone/Aircraft.cfg", [] {}},
         RefusalCase{"folder_that_is_a_file", "./plain/Aircraft.cfg",
                     [] { test::WriteBytes("plain", "x"); }},

@@ -40,7 +40,7 @@ TEST(EntryWriterOnWindows, NamesTheFileWithABackslash) {
   WriteBytes("Aircraft.cfg", "[fltsim.0]\r\nsim=k38tc\r\n");
   ::SetFileAttributesW(L"Aircraft.cfg", FILE_ATTRIBUTE_READONLY);
   FakeMainWindow window;
-  VariationSlot = 1;
+  VariationSlot = TextureSlot = 1;
   OverwriteVariation = false;
   try {
     WriteVariationEntry(window);

@@ -2,15 +2,21 @@
 // slot, and the overwrite question with its three answers.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "FakeMainWindow.h"
 #include "ProgramState.h"
 #include "ScratchFolder.h"
+#include "SpecialFiles.h"
 #include "StartupCheck.h"
 
 namespace k38 {
@@ -27,7 +33,9 @@ constexpr const char* kNoFileMessage = "Error: Cant find Aircraft.cfg file !!!";
 constexpr const char* kNoFileStatus = "Error-Cant find Aircraft.cfg file!";
 constexpr const char* kWrongFileStatus = "Error-Wrong Aircraft.cfg file !!!";
 
-enum class Entry { Missing, Folder, File };
+// What stands at a path: a FIFO must never block the check, a device is never read as the file, a
+// file too large is refused by its size (sparse here, so the test costs no disk).
+enum class Entry { Missing, Folder, File, Fifo, Device, TooLargeFile };
 
 const std::string kFltsim0 = "[fltsim.0]\nsim=k38tc\n";
 std::string Variation(int n, const std::string& uiVariation = "Other livery") {
@@ -54,8 +62,28 @@ std::string WrongFile(const std::string& found) {
 }
 
 void Make(const std::filesystem::path& path, Entry kind, const std::string& bytes) {
-  if (kind == Entry::Folder) std::filesystem::create_directory(path);
-  if (kind == Entry::File) test::WriteBytes(path, bytes);
+  switch (kind) {
+    case Entry::Missing:
+      break;
+    case Entry::Folder:
+      std::filesystem::create_directory(path);
+      break;
+    case Entry::File:
+      test::WriteBytes(path, bytes);
+      break;
+    case Entry::Fifo:
+      if (!test::MakeFifo(path)) GTEST_SKIP() << "this system has no FIFOs in folders";
+      break;
+    case Entry::Device:
+      if (!test::MakeNullDevice(path)) {
+        GTEST_SKIP() << "device nodes need the superuser (and POSIX: Windows has reserved names)";
+      }
+      break;
+    case Entry::TooLargeFile:
+      test::WriteBytes(path, bytes);
+      std::filesystem::resize_file(path, std::uintmax_t{1} << 30);
+      break;
+  }
 }
 
 class FailedCheck : public ::testing::TestWithParam<FailedCheckCase> {};
@@ -65,15 +93,18 @@ TEST_P(FailedCheck, TellsOnceAndSwitchesInstallOff) {
   test::ScratchFolder folder;
   Make("k38-plov-data", c.dataFolder, "not a folder");
   Make("Aircraft.cfg", c.config, c.file);
+  if (IsSkipped()) return;
   VariationSlot = 99;
   OverwriteVariation = true;
 
   FakeMainWindow window;
   RunStartupCheck(window);
-  const std::vector<FakeMainWindow::Call> expected = {
-      {Op::ShowMessage, c.message, 0}, {Op::SetStatus, c.status, 0}, {Op::SetInstallEnabled, {}, 0}};
+  const std::vector<FakeMainWindow::Call> expected = {{Op::ShowMessage, c.message, 0},
+                                                      {Op::SetStatus, c.status, 0},
+                                                      {Op::SetInstallEnabled, {}, 0}};
   EXPECT_EQ(window.calls, expected) << "one message, one status text, Install off, in that order";
   EXPECT_EQ(VariationSlot, 0) << "a failed check leaves no slot";
+  EXPECT_EQ(TextureSlot, 0);
   EXPECT_FALSE(OverwriteVariation) << "set to no at the very start";
 }
 
@@ -100,7 +131,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, FailedCheck, ::testing::Values(
     FailedCheckCase{"identity_compared_with_case", Entry::Folder, Entry::File, "[fltsim.0]\nsim=K38TC\n",
                     WrongFile("K38TC"), kWrongFileStatus},
     FailedCheckCase{"value_read_as_the_file_has_it", Entry::Folder, Entry::File,
-                    "[fltsim.0]\nsim = \"k38tc // old\" \n", WrongFile("k38tc // old"), kWrongFileStatus}),
+                    "[fltsim.0]\nsim = \"k38tc // old\" \n", WrongFile("k38tc // old"), kWrongFileStatus},
+    FailedCheckCase{"config_that_is_a_fifo", Entry::Folder, Entry::Fifo, "",
+                    kNoFileMessage, kNoFileStatus},
+    FailedCheckCase{"config_that_is_a_device", Entry::Folder, Entry::Device, "",
+                    kNoFileMessage, kNoFileStatus},
+    FailedCheckCase{"config_of_1_gib_is_too_large", Entry::Folder, Entry::TooLargeFile, kFltsim0,
+                    "Aircraft.cfg is too large", "Aircraft.cfg is too large"},
+    FailedCheckCase{"header_ends_at_its_last_bracket", Entry::Folder, Entry::File,
+                    "[fltsim.0] // aircraft [v2]\nsim=k38tc\n", WrongFile(""), kWrongFileStatus},
+    FailedCheckCase{"utf16_file_is_read", Entry::Folder, Entry::File,
+                    std::string("\xFF\xFE[\0f\0l\0t\0s\0i\0m\0.\0000\0]\0\n\0s\0i\0m\0=\0K\0\n\0", 36),
+                    WrongFile("K"), kWrongFileStatus}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -163,7 +205,138 @@ INSTANTIATE_TEST_SUITE_P(Rows, Scan, ::testing::Values(
     ScanCase{"header_and_key_case_still_match", kFltsim0 + "[FltSim.1]\nUI_Variation=K-38 Quorvane\n",
              {Answer::Yes}, true, 1, true},
     ScanCase{"commented_out_section_is_free", kFltsim0 + "[fltsim.1]\n;ui_variation=K-38 Quorvane\n",
-             {}, false, 1, false}),
+             {}, false, 1, false},
+    ScanCase{"ctrl_z_after_the_identity", "[fltsim.0]\r\nsim=k38tc\x1A", {}, false, 1, false},
+    ScanCase{"name_only_section_is_free", kFltsim0 + "[fltsim.1]\nui_variation\n", {}, false, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// --- Failures no check foresees: they end the check as a failed check does. ---
+
+struct UnforeseenCase {
+  const char* name;
+  std::function<void()> thrower;  // runs where the window would ask the question
+  std::string text;               // what the message box and the status line say
+};
+
+void PrintTo(const UnforeseenCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowThatThrows : public FakeMainWindow {
+ public:
+  explicit WindowThatThrows(std::function<void()> thrower) : thrower_(std::move(thrower)) {}
+  Answer Ask(const std::string& text) override {
+    FakeMainWindow::Ask(text);
+    thrower_();
+    return Answer::Yes;
+  }
+
+ private:
+  std::function<void()> thrower_;
+};
+
+class UnforeseenFailure : public ::testing::TestWithParam<UnforeseenCase> {};
+
+TEST_P(UnforeseenFailure, SwitchesInstallOffAndLeavesNoSlot) {
+  const UnforeseenCase& c = GetParam();
+  test::ScratchFolder folder;
+  std::filesystem::create_directory("k38-plov-data");
+  test::WriteBytes("Aircraft.cfg", kOursAt2);
+  WindowThatThrows window(c.thrower);
+  RunStartupCheck(window);
+  const std::vector<FakeMainWindow::Call> expected = {{Op::Ask, kQuestion, 0},
+                                                      {Op::ShowMessage, c.text, 0},
+                                                      {Op::SetStatus, c.text, 0},
+                                                      {Op::SetInstallEnabled, {}, 0}};
+  EXPECT_EQ(window.calls, expected) << "the cause in one line, in the box and the status line";
+  EXPECT_EQ(VariationSlot, 0) << "Install must never write the slot a failed check leaves";
+  EXPECT_EQ(TextureSlot, 0);
+  EXPECT_FALSE(OverwriteVariation);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rows, UnforeseenFailure, ::testing::Values(
+    UnforeseenCase{"out_of_memory", [] { throw std::bad_alloc(); },
+                   "Error: not enough memory to check Aircraft.cfg"},
+    UnforeseenCase{"text_with_line_breaks_is_one_line",
+                   [] { throw std::runtime_error("record 7 (expected 1000)\n)\r\n"); },
+                   "Error: Aircraft.cfg could not be checked (record 7 (expected 1000) ))"},
+    UnforeseenCase{"not_a_std_exception", [] { throw 42; },
+                   "Error: Aircraft.cfg could not be checked"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The failed check's own message box runs out of memory: Install still goes off.
+class WindowWithoutMemory : public FakeMainWindow {
+ public:
+  void ShowMessage(const std::string& text) override {
+    FakeMainWindow::ShowMessage(text);
+    throw std::bad_alloc();
+  }
+};
+
+TEST(StartupCheckFailure, InstallGoesOffEvenWhenNoMessageCanBeShown) {
+  test::ScratchFolder folder;
+  WindowWithoutMemory window;
+  RunStartupCheck(window);
+  EXPECT_FALSE(window.installEnabled);
+  EXPECT_EQ(VariationSlot, 0);
+}
+
+// --- The texture folder: never one that another section's "texture" names. ---
+
+struct TextureCase {
+  const char* name;
+  std::string sections;              // after fltsim.0
+  std::vector<const char*> folders;  // on disk before the check
+  std::vector<Answer> answers;
+  std::int32_t slot;
+  std::int32_t texture;
+};
+
+void PrintTo(const TextureCase& c, std::ostream* os) { *os << c.name; }
+
+class TextureChoice : public ::testing::TestWithParam<TextureCase> {};
+
+TEST_P(TextureChoice, TakesAFolderNoOtherLiveryUses) {
+  const TextureCase& c = GetParam();
+  test::ScratchFolder folder;
+  std::filesystem::create_directory("k38-plov-data");
+  test::WriteBytes("Aircraft.cfg", kFltsim0 + c.sections);
+  for (const char* name : c.folders) std::filesystem::create_directory(name);
+  FakeMainWindow window;
+  window.answers.assign(c.answers.begin(), c.answers.end());
+  RunStartupCheck(window);
+  EXPECT_TRUE(window.installEnabled);
+  EXPECT_EQ(VariationSlot, c.slot) << "the section is chosen as before";
+  EXPECT_EQ(TextureSlot, c.texture);
+}
+
+const std::string kTexture3At1 = "[fltsim.1]\ntitle=a\ntexture=3\n";
+const std::string kSlot3Free = kTexture3At1 + "[fltsim.2]\ntitle=b\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rows, TextureChoice, ::testing::Values(
+    TextureCase{"no_texture_keys", Variation(1) + Variation(2), {}, {}, 3, 3},
+    TextureCase{"named_by_another_section", kSlot3Free, {}, {}, 3, 4},
+    TextureCase{"named_and_on_disk", kSlot3Free, {"texture.3"}, {}, 3, 4},
+    TextureCase{"named_with_blanks_around", "[fltsim.1]\ntexture= 3 \n[fltsim.2]\ntitle=b\n",
+                {"texture.3"}, {}, 3, 4},
+    TextureCase{"named_in_quotes", "[fltsim.1]\ntexture=\"3\"\n[fltsim.2]\ntitle=b\n", {}, {}, 3, 4},
+    TextureCase{"named_with_a_trailing_dot", "[fltsim.1]\ntexture=3.\n[fltsim.2]\ntitle=b\n", {}, {}, 3, 4},
+    TextureCase{"next_one_on_disk_is_skipped", kSlot3Free, {"texture.3", "texture.4"}, {}, 3, 5},
+    TextureCase{"next_one_named_too", "[fltsim.1]\ntexture=3\n[fltsim.2]\ntexture=4\n", {}, {}, 3, 5},
+    TextureCase{"leading_zero_names_another_folder", "[fltsim.1]\ntexture=03\n[fltsim.2]\ntitle=b\n",
+                {}, {}, 3, 3},
+    TextureCase{"skin_claims_no_number", "[fltsim.1]\ntexture=skin\n[fltsim.2]\ntitle=b\n",
+                {"texture.skin"}, {}, 3, 3},
+    TextureCase{"left_over_folder_nobody_names_is_used", Variation(1) + Variation(2), {"texture.3"}, {}, 3, 3},
+    TextureCase{"own_section_when_overwriting_does_not_count",
+                "[fltsim.1]\ntexture=1\nui_variation=K-38 Quorvane\n", {"texture.1"}, {Answer::Yes}, 1, 1},
+    TextureCase{"overwriting_a_slot_another_names",
+                "[fltsim.1]\ntexture=1\nui_variation=K-38 Quorvane\n[fltsim.2]\ntexture=1\n",
+                {"texture.1"}, {Answer::Yes}, 1, 2},
+    TextureCase{"named_by_a_section_of_another_kind", "[fltsim.1]\ntitle=a\n[extra]\nTEXTURE=2\n",
+                {}, {}, 2, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

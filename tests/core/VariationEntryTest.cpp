@@ -1,10 +1,13 @@
-// The entry writer: sixteen keys in order, the gauge after each, the description verbatim, and a
-// refused write that stops the rest but keeps what was written.
+// The entry writer: sixteen keys in order, the gauge after each, the description verbatim, a
+// refused write that stops the rest but keeps what was written, and no write at all without a
+// slot chosen.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,22 +29,34 @@ using test::kDescriptionLine;
 class VariationEntry : public ::testing::Test {
  protected:
   void SetUp() override {
-    window.description = kDescriptionLine + "\r\n";
+    window.description = test::kDescriptionText;
     VariationSlot = 0;
+    TextureSlot = 0;
     OverwriteVariation = false;
   }
+  void UseSlot(std::int32_t slot) { VariationSlot = TextureSlot = slot; }
   test::ScratchFolder folder;
   FakeMainWindow window;
 };
 
-TEST_F(VariationEntry, DescriptionLineIsTheOneOfTheMemo) {
-  EXPECT_EQ(kDescriptionLine.size(), 162u) << "the line without its CR LF is 162 characters";
+TEST_F(VariationEntry, DescriptionIsWrittenAsItStandsOnOneLine) {
+  test::WriteBytes("Aircraft.cfg", "[fltsim.0]\r\nsim=k38tc\r\n");
+  UseSlot(1);
+  WriteVariationEntry(window);
+  const std::string after = test::ReadBytes("Aircraft.cfg");
+  EXPECT_NE(after.find("\r\ndescription=Tollamar K-38 G Corvanta, Quorvane \\nregistration  "
+                       "D-NOLT.\\nFor the fans of Quorvane. A fictitious livery for real fun."
+                       "\\n\\nDate: May 2002, \\nModel Version AP 6.1f\r\natc_heavy=0\r\n"),
+            std::string::npos)
+      << "backslash-n stays two characters, the memo's CR LF ends the line and leaves no blank "
+         "line:\n"
+      << after;
 }
 
 TEST_F(VariationEntry, FreeSlotGetsSixteenKeysInOrder) {
   const std::string before = "[fltsim.0]\r\nsim=k38tc\r\n\r\n[fltsim.1]\r\ntitle=x\r\n";
   test::WriteBytes("Aircraft.cfg", before);
-  VariationSlot = 7;
+  UseSlot(7);
   WriteVariationEntry(window);
   EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), before + "\r\n" + ExpectedSection(7, "\r\n"))
       << "a new section at the end, after a blank line, keys in table order, empty ones as key=, "
@@ -50,7 +65,7 @@ TEST_F(VariationEntry, FreeSlotGetsSixteenKeysInOrder) {
 
 TEST_F(VariationEntry, GaugeMovesAfterEveryKey) {
   test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=k38tc\n");
-  VariationSlot = 1;
+  UseSlot(1);
   WriteVariationEntry(window);
   EXPECT_EQ(window.GaugeSteps(),
             (std::vector<int>{1, 2, 3, 4, 5, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36}));
@@ -60,7 +75,7 @@ TEST_F(VariationEntry, GaugeMovesAfterEveryKey) {
 TEST_F(VariationEntry, GaugeStaysWithinItsRange) {
   test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=k38tc\n");
   window.gauge = 90;
-  VariationSlot = 1;
+  UseSlot(1);
   WriteVariationEntry(window);
   EXPECT_EQ(window.gauge, 100) << "the gauge keeps its position within 0..100";
 }
@@ -69,7 +84,7 @@ TEST_F(VariationEntry, OverwriteKeepsForeignKeysAndReplacesTexture) {
   test::WriteBytes("Aircraft.cfg",
                    "[fltsim.0]\nsim=k38tc\n\n[fltsim.2]\ntitle=Old\ntexture=skin\n"
                    "my_own_key=keep me\nui_variation=K-38 Quorvane\n\n[General]\nk=v\n");
-  VariationSlot = 2;
+  UseSlot(2);
   OverwriteVariation = true;
   WriteVariationEntry(window);
 
@@ -93,7 +108,7 @@ TEST_F(VariationEntry, RefusedWriteStopsAndTellsThePath) {
   const std::string before = "[fltsim.0]\nsim=k38tc\n";
   test::WriteBytes("Aircraft.cfg", before);
   ::chmod("Aircraft.cfg", 0444);
-  VariationSlot = 1;
+  UseSlot(1);
   try {
     WriteVariationEntry(window);
     FAIL() << "a read-only file must refuse the write";
@@ -117,7 +132,7 @@ class WindowThatLocksTheFile : public FakeMainWindow {
 
 TEST_F(VariationEntry, RefusalMidwayKeepsTheKeysWrittenAndTheGauge) {
   test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=k38tc\n");
-  VariationSlot = 1;
+  UseSlot(1);
   WindowThatLocksTheFile locking;
   locking.description = window.description;
   EXPECT_THROW(WriteVariationEntry(locking), EIniFileException)
@@ -129,6 +144,46 @@ TEST_F(VariationEntry, RefusalMidwayKeepsTheKeysWrittenAndTheGauge) {
   EXPECT_EQ(locking.GaugeSteps(), (std::vector<int>{1, 2, 3}))
       << "the gauge shows the amount reached";
 }
+
+TEST_F(VariationEntry, TextureKeySaysTheTextureSlot) {
+  test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=k38tc\n[fltsim.1]\ntexture=3\n");
+  VariationSlot = 3;
+  TextureSlot = 4;
+  WriteVariationEntry(window);
+  const TIniFile ini("Aircraft.cfg");
+  EXPECT_EQ(ini.ReadString("fltsim.3", "texture", ""), "4")
+      << "the section is the slot's, its folder the one the check chose";
+  EXPECT_EQ(ini.ReadString("fltsim.1", "texture", ""), "3");
+}
+
+struct NoSlotCase {
+  const char* name;
+  std::int32_t variationSlot;
+  std::int32_t textureSlot;
+};
+
+void PrintTo(const NoSlotCase& c, std::ostream* os) { *os << c.name; }
+
+class VariationEntryWithoutSlot : public VariationEntry,
+                                  public ::testing::WithParamInterface<NoSlotCase> {};
+
+TEST_P(VariationEntryWithoutSlot, IsAnInternalErrorAndWritesNothing) {
+  const std::string before = "[fltsim.0]\r\ntitle=Tollamar K-38\r\nsim=k38tc\r\ntexture=\r\n";
+  test::WriteBytes("Aircraft.cfg", before);
+  VariationSlot = GetParam().variationSlot;
+  TextureSlot = GetParam().textureSlot;
+  EXPECT_THROW(WriteVariationEntry(window), std::logic_error);
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), before)
+      << "the aircraft's own section stays as it was";
+  EXPECT_TRUE(window.GaugeSteps().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VariationEntryWithoutSlot,
+                         ::testing::Values(NoSlotCase{"nothing_chosen", 0, 0},
+                                           NoSlotCase{"slot_0_with_a_texture", 0, 1},
+                                           NoSlotCase{"texture_0", 1, 0},
+                                           NoSlotCase{"negative", -1, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k38

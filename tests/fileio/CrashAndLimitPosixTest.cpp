@@ -42,7 +42,7 @@ rlimit AllowOnlyMoreHandles(int more) {
   const int next = ::dup(0);  // the lowest free descriptor number
   ::close(next);
   rlimit limit = old;
-  limit.rlim_cur = static_cast<rlim_t>(next + more);
+  limit.rlim_cur = static_cast<rlim_t>(next) + static_cast<rlim_t>(more);
   ::setrlimit(RLIMIT_NOFILE, &limit);
   return old;
 }

@@ -40,8 +40,11 @@ TEST_P(TempFileWay, ANewFileGetsTheUsualPermissions) {
                 fs::perms::others_read);
 }
 
-TEST(TempFile, AFolderThatCannotBeWrittenGivesTheSystemsReason) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes every folder";
+TEST(TempFileAsUser, AFolderThatCannotBeWrittenGivesTheSystemsReason) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser writes every folder; the ctest entry "
+                    "fileio.refusals_as_ordinary_user runs this as nobody";
+  }
   k38::test::ScratchDir dir;
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
   FileError error;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "../support/DescriptionText.h"
 #include "AircraftFolder.h"
 #include "Bevel.h"
 #include "Gauge.h"
@@ -158,11 +159,7 @@ class TestWindows : public QObject {
   void descriptionText() {
     const std::string text = form1_->DescriptionText();
     QCOMPARE(text.size(), std::size_t{164});
-    QCOMPARE(
-        text,
-        std::string("Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of "
-                    "Quorvane. A fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel "
-                    "Version AP 6.1f\r\n"));
+    QCOMPARE(text, k38::test::kDescriptionText);
   }
 
   void statusLineShowsCoreText_data() {

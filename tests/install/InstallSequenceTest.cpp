@@ -2,115 +2,22 @@
 // component and the real unzip library, in a scratch aircraft folder.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "FakeMainWindow.h"
-#include "InstallSequence.h"
-#include "ProgramState.h"
-#include "ScratchFolder.h"
-#include "StartupCheck.h"
-#include "TIniFile.h"
-#include "TZipMaster.h"
-#include "ZipTestSupport.h"
+#include "InstallSequenceFixture.h"
 
 namespace k38 {
 namespace {
 
-namespace fs = std::filesystem;
-using test::FixtureEntry;
-
-// Every box in the order the user meets it, whichever side shows it: "window: <text>" for the
-// main window's message box, "component: <text>" for the archive component's own.
-struct Boxes {
-  std::vector<std::string> shown;
-};
-
-class Window : public test::FakeMainWindow {
- public:
-  explicit Window(Boxes& boxes) : boxes_(boxes) {}
-  void ShowMessage(const std::string& text) override {
-    FakeMainWindow::ShowMessage(text);
-    boxes_.shown.push_back("window: " + text);
-  }
-
- private:
-  Boxes& boxes_;
-};
-
-class Desktop : public test::FakeZipHost {
- public:
-  explicit Desktop(Boxes& boxes) : boxes_(boxes) {}
-  void ShowComponentMessage(const std::string& text) override {
-    FakeZipHost::ShowComponentMessage(text);
-    boxes_.shown.push_back("component: " + text);
-  }
-
- private:
-  Boxes& boxes_;
-};
-
-const std::string kDescription =
-    "Tollamar K-38 G Corvanta, Quorvane \\nregistration  D-NOLT.\\nFor the fans of Quorvane. "
-    "A fictitious livery for real fun.\\n\\nDate: May 2002, \\nModel Version AP 6.1f\r\n";
-const std::string kConfig =
-    "[fltsim.0]\r\ntitle=Tollamar K-38\r\nsim=k38tc\r\n\r\n"
-    "[fltsim.1]\r\ntitle=Another livery\r\nsim=k38tc\r\nui_variation=Other\r\n\r\n"
-    "[General]\r\natc_type=TOLLAMAR\r\n";
-const std::string kInstalled =
-    "[fltsim.0]\r\nsim=k38tc\r\n\r\n"
-    "[fltsim.1]\r\ntitle=Tollamar K-38 Quorvane\r\ntexture=skin\r\nmy_key=kept\r\n"
-    "ui_variation=K-38 Quorvane\r\n\r\n"
-    "[fltsim.2]\r\ntitle=Another livery\r\nui_variation=Other\r\n";
-const std::vector<FixtureEntry> kLivery = {
-    {"k38_t.bmp", std::string(3000, 'T'), true},
-    {"k38_l.bmp", "left wing", false},
-    {"texture.cfg", "[fltsim]\r\nfallback.1=..\\texture\r\n", true},
-};
-const std::string kFinished3 = "Install finished --> Files extracted: 3";
-const std::string kFailed0 = "Install failed --> Files extracted: 0";
-const std::string kNoFiles = "window: Error - no files in the Zip file";
-
-void WriteArchive(const std::vector<FixtureEntry>& entries) {
-  test::WriteBytes("k38-plov-data/k38-plov_files.zip", test::MakeZip(entries));
-}
-
-// A scratch aircraft folder with the data folder, the built library and the livery archive.
-class InstallSequenceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directory("k38-plov-data");
-    fs::copy_file(test::BuiltUnzDll(), "k38-plov-data/UNZDLL.DLL");
-    WriteArchive(kLivery);
-    test::WriteBytes("Aircraft.cfg", kConfig);
-    window.description = kDescription;
-  }
-
-  // What a run of the program does up to the end of Install: the check, then the sequence.
-  void CheckAndInstall() {
-    RunStartupCheck(window);
-    ASSERT_TRUE(window.installEnabled) << "the start-up check must pass in these folders";
-    RunInstallSequence(window, zip);
-  }
-
-  // The files and folders of the aircraft folder that the install may touch, with their bytes.
-  static std::map<std::string, std::string> AircraftFolder() {
-    auto all = test::Snapshot(".");
-    std::erase_if(all, [](const auto& e) { return e.first.starts_with("k38-plov-data"); });
-    return all;
-  }
-
-  test::ScratchFolder folder;
-  Boxes boxes;
-  Window window{boxes};
-  Desktop desktop{boxes};
-  TZipMaster zip{desktop};
-};
+using namespace install_test;
 
 std::vector<int> EntryGauge() {
   std::vector<int> steps;
@@ -253,6 +160,10 @@ TEST_P(InstallFailureTest, IsReportedAsFailedAndUnpacksNothing) {
   EXPECT_EQ(window.gauge, 100) << "the gauge still ends at 100";
   EXPECT_TRUE(window.cancelEnabled);
   EXPECT_EQ(zip.SuccessCnt(), 0);
+  for (const auto& message : zip.Messages()) {
+    EXPECT_EQ(message.text.find_first_of("\r\n"), std::string::npos)
+        << "a kept message is one line: " << ::testing::PrintToString(message.text);
+  }
 
   auto after = AircraftFolder();
   EXPECT_NE(after["Aircraft.cfg"], before.at("Aircraft.cfg")) << "the entry is written first";
@@ -269,11 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedRun{"MissingArchive",
                   [] { fs::remove("k38-plov-data/k38-plov_files.zip"); },
                   {kNoFiles, "component~does not exist", "window: " + kFailed0}},
-        FailedRun{"EmptyArchive",
-                  [] { WriteArchive({}); },
-                  {kNoFiles, "window: " + kFailed0}},
+        FailedRun{"EmptyArchive", [] { WriteArchive({}); }, {kNoFiles, "window: " + kFailed0}},
         FailedRun{"FoldersOnlyArchive",
-                  [] { WriteArchive({{"tex/", ""}, {"tex/sub/", ""}}); },
+                  [] {
+                    WriteArchive({{"tex/", ""}, {"tex/sub/", ""}});
+                  },
                   {kNoFiles, "window: " + kFailed0}},
         FailedRun{"NotAZipArchive",
                   [] { test::WriteBytes("k38-plov-data/k38-plov_files.zip", "plain text"); },
@@ -281,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "window: " + kFailed0}},
         FailedRun{"MissingLibrary",
                   [] { fs::remove("k38-plov-data/UNZDLL.DLL"); },
-                  {"component~Unable to load", "component~Unable to load",
-                   "window: " + kFailed0}},
+                  {"component~Unable to load", "component~Unable to load", "window: " + kFailed0}},
         FailedRun{"MissingLibraryAndArchive",
                   [] {
                     fs::remove("k38-plov-data/UNZDLL.DLL");
@@ -305,7 +215,20 @@ INSTANTIATE_TEST_SUITE_P(
                     bytes[30 + 9] ^= 0x01;  // a data byte of the stored entry: CRC mismatch
                     test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
                   },
-                  {"window: " + kFailed0}}),
+                  {"window: " + kFailed0}},
+        FailedRun{
+            "EntryShorterThanItsHeadersSay",
+            [] {
+              std::string bytes = test::MakeZip({{"k38_t.bmp", std::string(999, 'p'), false}});
+              // The uncompressed size in the local and the central header: 1000, not 999.
+              bytes[22] = '\xE8';
+              bytes[23] = '\x03';
+              const std::size_t central = bytes.find("PK\x01\x02");
+              bytes[central + 24] = '\xE8';
+              bytes[central + 25] = '\x03';
+              test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
+            },
+            {"window: " + kFailed0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
@@ -330,6 +253,37 @@ TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
   EXPECT_TRUE(boxes.shown.empty()) << "no final message after a failed entry";
   EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
   EXPECT_EQ(AircraftFolder(), before) << "no folder, no file, Aircraft.cfg unchanged";
+}
+
+// A start-up check that failed, or never ran, leaves slot 0: the aircraft's own section, which
+// Install must never write, nor make texture.0.
+TEST_F(InstallSequenceTest, WithoutAChosenSlotNothingIsWritten) {
+  VariationSlot = 0;
+  TextureSlot = 0;
+  const auto before = AircraftFolder();
+  EXPECT_THROW(RunInstallSequence(window, zip), std::logic_error);
+  EXPECT_EQ(AircraftFolder(), before) << "no texture.0, fltsim.0 as it was";
+  EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
+}
+
+// Another livery already uses texture.2 under a different section: the new section is fltsim.2
+// as before, its files go to texture.3, and the other livery's files stay.
+TEST_F(InstallSequenceTest, AFolderAnotherLiveryUsesIsLeftAlone) {
+  test::WriteBytes("Aircraft.cfg",
+                   "[fltsim.0]\r\nsim=k38tc\r\n\r\n[fltsim.1]\r\ntitle=Other\r\n"
+                   "texture= 2 \r\n");
+  fs::create_directory("texture.2");
+  test::WriteBytes("texture.2/k38_t.bmp", "the other livery's paint");
+  CheckAndInstall();
+
+  EXPECT_EQ(VariationSlot, 2);
+  EXPECT_EQ(TextureSlot, 3);
+  EXPECT_EQ(window.status, kFinished3);
+  EXPECT_EQ(test::ReadBytes("texture.2/k38_t.bmp"), "the other livery's paint")
+      << "never replace another livery's files";
+  EXPECT_EQ(test::ReadBytes("texture.3/k38_t.bmp"), std::string(3000, 'T'));
+  EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.2", "texture", ""), "3")
+      << "the section names the folder its files went to";
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // compared before and after: nothing outside the destination may change, whatever the archive
 // holds, and no name in the archive may reach a path outside it.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "FileNames.h"
 #include "TZipMaster.h"
@@ -16,10 +20,10 @@ namespace {
 
 struct Row {
   const char* file;
-  int count;                        // SuccessCnt
-  std::vector<std::string> files;   // what the destination holds afterwards
-  int errors = 0;                   // ErrorTexts()
-  int asks = 0;                     // password requests
+  int count;                       // SuccessCnt
+  std::vector<std::string> files;  // what the destination holds afterwards
+  int errors = 0;                  // ErrorTexts()
+  int asks = 0;                    // password requests
   const char* password = "secret";
 };
 std::ostream& operator<<(std::ostream& o, const Row& r) { return o << r.file; }
@@ -33,7 +37,7 @@ Row Encrypted(const char* f, std::vector<std::string> files, const char* pw = "s
   const int n = static_cast<int>(files.size());
   return {f, n, std::move(files), errors, 1, pw};
 }
-/// A damaged archive: the reading fails, so the extraction reports it missing.
+// A damaged archive: the reading fails, so the extraction reports it missing.
 Row Unreadable(const char* f) { return {f, 0, {}, 1}; }
 
 // Rows where Windows' naming rules give another result.
@@ -42,7 +46,7 @@ bool Windows() { return fileio::SystemNameRules() == fileio::NameRules::Windows;
 const std::vector<std::string> kBasic{"alpha.txt", "beta.txt", "gamma.bin"};
 const std::vector<std::string> kAlphaGamma{"alpha.txt", "gamma.bin"};
 
-/// The stored names of an archive, as our reader gives them (empty when it cannot read it).
+// The stored names of an archive, as our reader gives them (empty when it cannot read it).
 std::vector<std::string> StoredNames(const fs::path& archive) {
   int error = 0;
   auto src = FileByteSource::Open(archive, error);
@@ -51,6 +55,37 @@ std::vector<std::string> StoredNames(const fs::path& archive) {
   ZipReadResult r = ReadZipDirectory(*src);
   for (const ZipEntry& e : r.directory.entries) names.push_back(e.rawName);
   return names;
+}
+
+// A place a stored name would land if it were taken as a path, and whether something was there.
+struct Reach {
+  fs::path place;
+  bool existed;
+};
+
+// Each stored name taken as a path, from the destination or as is, with a backslash read as itself
+// and as '/'.
+std::vector<Reach> PlacesTheNamesCouldReach(const std::vector<std::string>& names,
+                                            const fs::path& dest) {
+  std::vector<Reach> reach;
+  for (std::string n : names) {
+    for (int backslash = 0; backslash < 2; ++backslash) {
+      if (backslash) std::replace(n.begin(), n.end(), '\\', '/');
+      if (n.empty() || n.find('\0') != std::string::npos) continue;
+      for (const fs::path& p : {fs::path(n), dest / n}) {
+        const fs::path abs = fs::absolute(p).lexically_normal();
+        std::error_code ec;
+        reach.push_back({abs, fs::exists(fs::symlink_status(abs, ec))});
+      }
+    }
+  }
+  return reach;
+}
+
+// A snapshot of the scratch tree without the destination, the one part an extraction changes.
+std::map<std::string, std::string> OutsideTheDestination(std::map<std::string, std::string> tree) {
+  std::erase_if(tree, [](const auto& item) { return item.first.rfind("texture.1", 0) == 0; });
+  return tree;
 }
 
 class CorpusExtractTest : public ::testing::TestWithParam<Row> {
@@ -80,20 +115,8 @@ TEST_P(CorpusExtractTest, UnpacksFlatAndNothingElse) {
   const Row& row = GetParam();
   const fs::path dest = root / "texture.1";
   const std::vector<std::string> names = StoredNames(root / "archive.zip");
-  // Where each stored name would land if it were taken as a path, from the destination or as is.
-  std::vector<std::pair<fs::path, bool>> reach;
-  for (std::string n : names) {
-    for (int backslash = 0; backslash < 2; ++backslash) {
-      if (backslash) std::replace(n.begin(), n.end(), '\\', '/');
-      if (n.empty() || n.find('\0') != std::string::npos) continue;
-      for (const fs::path& p : {fs::path(n), dest / n}) {
-        const fs::path abs = fs::absolute(p).lexically_normal();
-        std::error_code ec;
-        reach.emplace_back(abs, fs::exists(fs::symlink_status(abs, ec)));
-      }
-    }
-  }
-  auto before = Snapshot(root);
+  const std::vector<Reach> reach = PlacesTheNamesCouldReach(names, dest);
+  const auto before = OutsideTheDestination(Snapshot(root));
 
   FakeZipHost host;
   host.defaultPassword = row.password;
@@ -123,14 +146,8 @@ TEST_P(CorpusExtractTest, UnpacksFlatAndNothingElse) {
   EXPECT_EQ(static_cast<int>(host.asked.size()), row.asks)
       << "one password request per archive: an accepted password is tried first next time";
 
-  auto after = Snapshot(root);
-  for (auto it = after.begin(); it != after.end();) {
-    it = it->first.rfind("texture.1", 0) == 0 ? after.erase(it) : std::next(it);
-  }
-  for (auto it = before.begin(); it != before.end();) {
-    it = it->first.rfind("texture.1", 0) == 0 ? before.erase(it) : std::next(it);
-  }
-  EXPECT_EQ(after, before) << "something outside the destination changed";
+  EXPECT_EQ(OutsideTheDestination(Snapshot(root)), before)
+      << "something outside the destination changed";
   for (const auto& [abs, existed] : reach) {
     if (existed) continue;
     const auto rel = abs.lexically_relative(dest);
@@ -175,22 +192,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A damaged local header fails that entry only; the others are unpacked.
         Unpacks("local_bad_signature.zip", {"beta.txt", "gamma.bin"}, 1),
         // The local header names another file: refused, and its name is never used.
-        Unpacks("local_name_mismatch.zip", {}, 1),
-        Unpacks("prepended_sfx.zip", kBasic), Unpacks("prepended_adjusted.zip", kBasic),
+        Unpacks("local_name_mismatch.zip", {}, 1), Unpacks("prepended_sfx.zip", kBasic),
+        Unpacks("prepended_adjusted.zip", kBasic),
         Unpacks("prepended_zip64.zip", {"alpha.txt", "beta.txt"}),
         // Negative shift: the first local header is gone, the rest are found.
         Unpacks("head_cut.zip", {"beta.txt", "gamma.bin"}, 1),
         Unpacks("trailing_zeros_512.zip", kBasic), Unpacks("trailing_zeros_unaligned.zip", kBasic),
         Unpacks("trailing_zeros_extra_block.zip", kBasic), Unpacks("trailing_garbage.zip", kBasic),
         Unpacks("trailing_garbage_fake_eocd.zip", kBasic),
-        Unpacks("comment_length_short.zip", kBasic),
-        Encrypted("zipcrypto.zip", kAlphaGamma), Encrypted("zipcrypto_dd.zip", {"alpha.txt"}),
+        Unpacks("comment_length_short.zip", kBasic), Encrypted("zipcrypto.zip", kAlphaGamma),
+        Encrypted("zipcrypto_dd.zip", {"alpha.txt"}),
         Encrypted("zipcrypto_mixed.zip", {"locked.txt", "plain.txt"}),
         Encrypted("aes256.zip", kAlphaGamma), Encrypted("aes128_ae1.zip", {"alpha.txt"}),
         // Strong encryption is refused without asking for a password.
-        Unpacks("encrypted_strong_flag.zip", {}, 1),
-        Unpacks("bzip2.zip", kAlphaGamma), Unpacks("lzma.zip", kAlphaGamma),
-        Unpacks("xz.zip", kAlphaGamma), Unpacks("zstd.zip", {"alpha.txt", "zeros.bin"}),
+        Unpacks("encrypted_strong_flag.zip", {}, 1), Unpacks("bzip2.zip", kAlphaGamma),
+        Unpacks("lzma.zip", kAlphaGamma), Unpacks("xz.zip", kAlphaGamma),
+        Unpacks("zstd.zip", {"alpha.txt", "zeros.bin"}),
         Unpacks("deflate64_huffman_only.zip", {}, 1), Unpacks("tool_7z_deflate64.zip", {}, 1),
         Unpacks("method_unsupported.zip", {"ok.txt"}, 1),
         Unpacks("zipslip_dotdot.zip", {"evil_dotdot.txt", "evil_dotdot2.txt", "good.txt"}),
@@ -211,12 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
         Unpacks("names_cp437.zip", {"Müller.txt", "café.txt", "Ω_╬.txt"}),
         Unpacks("names_utf8.zip", {"Müller.txt", "φ.txt", "日本語.txt"}),
         Unpacks("names_utf8_noflag.zip", {"M├╝ller.txt"}),
-        Encrypted("tool_7z_aes256.zip", kAlphaGamma), Encrypted("tool_7z_zipcrypto.zip", kAlphaGamma),
-        Unpacks("tool_7z_bzip2.zip", kAlphaGamma), Unpacks("tool_7z_lzma.zip", kAlphaGamma),
-        Unpacks("tool_7z_ppmd.zip", kAlphaGamma), Encrypted("tool_infozip_zipcrypto.zip", kAlphaGamma),
-        Unpacks("tool_infozip_zip64.zip", kAlphaGamma), Unpacks("tool_infozip_bzip2.zip", kAlphaGamma),
-        Unreadable("libzip-bogus.zip"), Unreadable("libzip-testfile-truncated.zip"),
-        Unreadable("libzip-incons-eocd-magic-bad.zip"),
+        Encrypted("tool_7z_aes256.zip", kAlphaGamma),
+        Encrypted("tool_7z_zipcrypto.zip", kAlphaGamma), Unpacks("tool_7z_bzip2.zip", kAlphaGamma),
+        Unpacks("tool_7z_lzma.zip", kAlphaGamma), Unpacks("tool_7z_ppmd.zip", kAlphaGamma),
+        Encrypted("tool_infozip_zipcrypto.zip", kAlphaGamma),
+        Unpacks("tool_infozip_zip64.zip", kAlphaGamma),
+        Unpacks("tool_infozip_bzip2.zip", kAlphaGamma), Unreadable("libzip-bogus.zip"),
+        Unreadable("libzip-testfile-truncated.zip"), Unreadable("libzip-incons-eocd-magic-bad.zip"),
         Unreadable("libzip-incons-central-magic-bad.zip"),
         Unpacks("libzip-incons-local-magic-bad.zip", {}, 1),
         Unreadable("libzip-incons-file-count-high.zip"),
@@ -255,10 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
         Encrypted("libarchive-winzip_aes256.zip", {"README"}, "password"),
         Unpacks("libarchive-zip64a.zip", {"-"}), Unpacks("libarchive-zip64b.zip", {"-"}),
         Unpacks("libarchive-with_invalid_traditional_eocd.zip", {"test1.txt", "test2.txt"}),
-        Unpacks("libarchive-symlink.zip", {"file"}, 1),
-        Unreadable("libarchive-malformed1.zip"), Unreadable("libarchive-bz2_hang.zip"),
-        Unreadable("libarchive-ppmd8_crash_1.zip"), Unreadable("libarchive-extra_padding.zip"),
-        Unreadable("libarchive-encryption_header.zip"),
+        Unpacks("libarchive-symlink.zip", {"file"}, 1), Unreadable("libarchive-malformed1.zip"),
+        Unreadable("libarchive-bz2_hang.zip"), Unreadable("libarchive-ppmd8_crash_1.zip"),
+        Unreadable("libarchive-extra_padding.zip"), Unreadable("libarchive-encryption_header.zip"),
         Unpacks("libarchive-length_at_end.zip", {"hello.txt"}),
         Unpacks("libarchive-comment_stored_1.zip", {"build.sh", "file0"}),
         Unpacks("libarchive-nested.zip", {"file.txt", "small.zip"}),

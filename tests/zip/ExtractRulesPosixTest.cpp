@@ -53,13 +53,14 @@ TEST_F(RulesTest, ALinkIsKeptWithoutOverwriteAndStillNotFollowed) {
 
 TEST_F(RulesTest, ARefusedWriteLeavesTheOldFile) {
   WriteFile(dest / "big.bin", "old");
-  Prepare(MakeZip({{"big.bin", RandomBytes(256 * 1024, 1), true}, {"small.txt", "s"}}));
+  Prepare(
+      MakeZip({{"big.bin", RandomBytes(std::size_t{256} * 1024, 1), true}, {"small.txt", "s"}}));
   // A file size limit makes the write fail part-way, as a full disk would (and works as root).
   struct rlimit saved {};
   ::getrlimit(RLIMIT_FSIZE, &saved);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
-  small.rlim_cur = 100 * 1024;
+  small.rlim_cur = rlim_t{100} * 1024;
   ::setrlimit(RLIMIT_FSIZE, &small);
   const int count = zm.Extract();
   ::setrlimit(RLIMIT_FSIZE, &saved);

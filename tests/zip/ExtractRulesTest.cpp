@@ -130,12 +130,14 @@ TEST_F(RulesTest, VerboseKeepsAnInformationPerFile) {
 }
 
 TEST_F(RulesTest, ProgressAtLeastEvery64KiBAndBetweenEntries) {
-  const std::size_t size = 1024 * 1024;
-  Prepare(MakeZip({{"stored.bin", RandomBytes(size, 2)}, {"packed.bin", std::string(size, 'z'), true}}));
+  const std::size_t size = std::size_t{1024} * 1024;
+  Prepare(MakeZip(
+      {{"stored.bin", RandomBytes(size, 2)}, {"packed.bin", std::string(size, 'z'), true}}));
   bool partialSeen = false;
   host.onPump = [&](int) {
     // While a file is being unpacked, its name must not show a partial file.
-    if (fs::exists(dest / "packed.bin") && fs::file_size(dest / "packed.bin") != size) partialSeen = true;
+    if (fs::exists(dest / "packed.bin") && fs::file_size(dest / "packed.bin") != size)
+      partialSeen = true;
   };
   EXPECT_EQ(zm.Extract(), 2);
   EXPECT_GE(host.pumps, 2 * 16 + 2) << "one pump per 64 KiB written, and one between entries";
@@ -143,7 +145,7 @@ TEST_F(RulesTest, ProgressAtLeastEvery64KiBAndBetweenEntries) {
 }
 
 TEST_F(RulesTest, AnExceptionFromTheHostStopsTheRunAndIsPassedOn) {
-  Prepare(MakeZip({{"one.bin", RandomBytes(512 * 1024, 3)}, {"two.txt", "2"}}));
+  Prepare(MakeZip({{"one.bin", RandomBytes(std::size_t{512} * 1024, 3)}, {"two.txt", "2"}}));
   host.onPump = [](int pump) {
     if (pump == 3) throw std::runtime_error("window closed");
   };

@@ -15,7 +15,20 @@ class ReadTest : public ::testing::Test {
   TZipMaster zm{host};
 };
 
-TEST_F(ReadTest, VersionText) { EXPECT_EQ(TZipMaster::Version(), "1.60 N"); }
+// The component names the release of the library it ships, and that library is one the component
+// accepts: bumping one without the other fails here.
+TEST_F(ReadTest, VersionNamesTheShippedLibraryItAccepts) {
+  fs::create_directory(dir / "k38-plov-data");
+  fs::copy_file(BuiltUnzDll(), dir / "k38-plov-data" / TZipMaster::UnzDllName);
+  zm.SetDLLDirectory((dir / "k38-plov-data").string());
+  ASSERT_TRUE(zm.Load_Unz_Dll());
+  const int shipped = zm.UnzVers();
+  EXPECT_GE(shipped, TZipMaster::MinUnzDllVersion);
+  const std::string asText = std::to_string(shipped / 100) + (shipped % 100 < 10 ? ".0" : ".") +
+                             std::to_string(shipped % 100);
+  EXPECT_EQ(TZipMaster::Version().substr(0, TZipMaster::Version().find(' ')), asText)
+      << TZipMaster::Version();
+}
 
 TEST_F(ReadTest, MissingArchiveListsNothingAndSaysNothing) {
   const std::string path = (dir / "absent.zip").string();

@@ -26,25 +26,25 @@ TEST_P(PatternTest, Matches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, PatternTest,
-    ::testing::Values(
-        PatternCase{"StarDotStarMatchesDotted", "file.with.dots.txt", "*.*", true},
-        // The DOS meaning: "*.*" is every file, names without a dot included.
-        PatternCase{"StarDotStarMatchesNoDot", "README", "*.*", true},
-        PatternCase{"StarDotStarMatchesTrailingDot", "trailingdot.", "*.*", true},
-        PatternCase{"StarDotStarMatchesInFolder", "tex/LICENSE", "*.*", true},
-        PatternCase{"PrefixDotStarMatchesBareName", "panel", "panel.*", true},
-        PatternCase{"PrefixDotStarMatchesExtension", "panel.cfg", "panel.*", true},
-        PatternCase{"ExtensionSelects", "tex/a.bmp", "*.bmp", true},
-        PatternCase{"ExtensionRejects", "tex/a.dds", "*.bmp", false},
-        PatternCase{"CaseIgnored", "TEX/A.BMP", "*.bmp", true},
-        PatternCase{"QuestionMarkOneChar", "a1.bmp", "a?.bmp", true},
-        PatternCase{"QuestionMarkNotZero", "a.bmp", "a?.bmp", false},
-        PatternCase{"PlainNameMatchesLastElement", "tex/sub/b.bmp", "b.bmp", true},
-        PatternCase{"PathPatternMatchesWholeName", "tex/sub/b.bmp", "tex/*", true},
-        PatternCase{"PathPatternRejectsOtherFolder", "docs/b.bmp", "tex/*", false},
-        PatternCase{"BackslashIsASeparator", "tex\\sub\\b.bmp", "tex/sub/*", true},
-        PatternCase{"ManyStarsStayFast", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
-                    "*a*a*a*a*a*a*a*a*a*a*a*c", false}),
+    ::testing::Values(PatternCase{"StarDotStarMatchesDotted", "file.with.dots.txt", "*.*", true},
+                      // The DOS meaning: "*.*" is every file, names without a dot included.
+                      PatternCase{"StarDotStarMatchesNoDot", "README", "*.*", true},
+                      PatternCase{"StarDotStarMatchesTrailingDot", "trailingdot.", "*.*", true},
+                      PatternCase{"StarDotStarMatchesInFolder", "tex/LICENSE", "*.*", true},
+                      PatternCase{"PrefixDotStarMatchesBareName", "panel", "panel.*", true},
+                      PatternCase{"PrefixDotStarMatchesExtension", "panel.cfg", "panel.*", true},
+                      PatternCase{"ExtensionSelects", "tex/a.bmp", "*.bmp", true},
+                      PatternCase{"ExtensionRejects", "tex/a.dds", "*.bmp", false},
+                      PatternCase{"CaseIgnored", "TEX/A.BMP", "*.bmp", true},
+                      PatternCase{"QuestionMarkOneChar", "a1.bmp", "a?.bmp", true},
+                      PatternCase{"QuestionMarkNotZero", "a.bmp", "a?.bmp", false},
+                      PatternCase{"PlainNameMatchesLastElement", "tex/sub/b.bmp", "b.bmp", true},
+                      PatternCase{"PathPatternMatchesWholeName", "tex/sub/b.bmp", "tex/*", true},
+                      PatternCase{"PathPatternRejectsOtherFolder", "docs/b.bmp", "tex/*", false},
+                      PatternCase{"BackslashIsASeparator", "tex\\sub\\b.bmp", "tex/sub/*", true},
+                      PatternCase{"ManyStarsWithoutItsLastLetter",
+                                  "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+                                  "*a*a*a*a*a*a*a*a*a*a*a*c", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PatternTest, NoPatternsMeansEverything) {
@@ -140,11 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     WithFolders, TargetNameTest,
-    ::testing::Values(
-        NameCase{"FoldersKept", "tex/sub/b.bmp", true, true, "b.bmp", {"tex", "sub"}},
-        NameCase{"ClimbingDropped", "a/../../b/c.txt", true, true, "c.txt", {"a", "b"}},
-        NameCase{"RootDropped", "/etc/x.txt", true, true, "x.txt", {"etc"}},
-        NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}}),
+    ::testing::Values(NameCase{"FoldersKept", "tex/sub/b.bmp", true, true, "b.bmp", {"tex", "sub"}},
+                      NameCase{
+                          "ClimbingDropped", "a/../../b/c.txt", true, true, "c.txt", {"a", "b"}},
+                      NameCase{"RootDropped", "/etc/x.txt", true, true, "x.txt", {"etc"}},
+                      NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The directory reader on the corpus and on archives made here.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "ZipDirectory.h"
 #include "ZipTestSupport.h"
@@ -13,7 +14,7 @@ ZipReadResult ReadBytes(const std::string& bytes) {
   return ReadZipDirectory(src);
 }
 
-/// What the reader must make of one corpus archive. `entries` counts folders, `files` does not.
+// What the reader must make of one corpus archive. `entries` counts folders, `files` does not.
 struct CorpusListing {
   const char* file;
   bool ok;
@@ -59,12 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         Lists("folders.zip", 6, 4), Lists("dirs_only.zip", 2, 0), Lists("zero_byte.zip", 3, 3),
         Lists("no_dot_names.zip", 5, 5), Lists("comment.zip", 3, 3), Lists("zip64.zip", 2, 2),
         Lists("data_descriptor.zip", 2, 2), Lists("data_descriptor_nosig.zip", 2, 2),
-        Lists("empty.zip", 0, 0), Lists("libzip-testempty.zip", 0, 0),
-        Fails("not_a_zip.zip"), Fails("zero_length.zip"), Fails("truncated_eocd.zip"),
-        Fails("truncated_half.zip"), Fails("cd_bad_signature.zip"), Fails("cd_cut_short.zip"),
-        Fails("cd_name_overflow.zip"), Fails("eocd_count_mismatch.zip"),
-        Fails("comment_length_long.zip"), Lists("local_bad_signature.zip", 3, 3),
-        // Two records sharing one local header: the reading fails rather than unpack one block twice.
+        Lists("empty.zip", 0, 0), Lists("libzip-testempty.zip", 0, 0), Fails("not_a_zip.zip"),
+        Fails("zero_length.zip"), Fails("truncated_eocd.zip"), Fails("truncated_half.zip"),
+        Fails("cd_bad_signature.zip"), Fails("cd_cut_short.zip"), Fails("cd_name_overflow.zip"),
+        Fails("eocd_count_mismatch.zip"), Fails("comment_length_long.zip"),
+        Lists("local_bad_signature.zip", 3, 3),
+        // Two records sharing one local header: the reading fails rather than unpack one block
+        // twice.
         Fails("overlap_local_header.zip"), Lists("local_name_mismatch.zip", 1, 1),
         Lists("prepended_sfx.zip", 3, 3, true), Lists("prepended_adjusted.zip", 3, 3),
         Lists("prepended_zip64.zip", 2, 2, true),
@@ -84,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fails("libzip-incons-file-count-high.zip"), Fails("libzip-incons-gap-before-eocd.zip"),
         Fails("libzip-incons-archive-comment-longer.zip"), Fails("libzip-multidisk.zip"),
         Lists("libzip-incons-archive-comment-shorter.zip", 1, 1, false, true),
-        Lists("libzip-incons-cdoffset.zip", 1, 1, true), Lists("libzip-junk-at-start.zip", 3, 2, true),
+        Lists("libzip-incons-cdoffset.zip", 1, 1, true),
+        Lists("libzip-junk-at-start.zip", 3, 2, true),
         Lists("libzip-junk-at-end.zip", 3, 2, false, true), Lists("libzip-testdir.zip", 2, 0),
         Lists("libzip-testfile-long-comment.zip", 1, 1), Lists("libarchive-sfx.bin", 2, 2, true),
         Lists("libarchive-padded1.zip", 2, 2, true),
@@ -102,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-/// Names: UTF-8 when flagged, CP437 otherwise, even when the bytes happen to be valid UTF-8.
+// Names: UTF-8 when flagged, CP437 otherwise, even when the bytes happen to be valid UTF-8.
 struct CorpusNames {
   const char* file;
   std::vector<std::string> names;
@@ -162,7 +165,8 @@ TEST(ZipDirectoryFixture, BytesInFrontShiftTheDirectoryAndTheLocalHeaders) {
 
 TEST(ZipDirectoryFixture, EveryTruncationFailsOrListsConsistently) {
   // Cutting the archive anywhere must never crash nor list entries whose bytes are gone.
-  const std::string zip = MakeZip({{"a.txt", "alpha alpha"}, {"b.txt", std::string(200, 'b'), true}});
+  const std::string zip =
+      MakeZip({{"a.txt", "alpha alpha"}, {"b.txt", std::string(200, 'b'), true}});
   for (std::size_t cut = 0; cut < zip.size(); ++cut) {
     ZipReadResult r = ReadBytes(zip.substr(0, cut));
     EXPECT_FALSE(r.ok) << "an archive cut at " << cut << " of " << zip.size() << " still reads";
@@ -179,6 +183,122 @@ TEST(ZipDirectoryFixture, SizesBeyondTheFileFail) {
   ZipReadResult r = ReadBytes(zip);
   EXPECT_FALSE(r.ok) << "an entry larger than the file must not be listed";
   EXPECT_NE(r.error.find("do not fit"), std::string::npos) << r.error;
+}
+
+// Little-endian appends for the hand-laid archives below, whose point is a layout MakeZip
+// cannot express.
+void Put16(std::string& s, std::uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, std::uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+// A stored entry's local header, with `extra` as its local extra field.
+std::string LocalHeader(const std::string& name, const std::string& data, std::uint32_t crc,
+                        const std::string& extra) {
+  std::string h;
+  Put32(h, 0x04034b50);
+  Put16(h, 20);
+  Put16(h, 0);  // flags
+  Put16(h, 0);  // stored
+  Put16(h, 0);
+  Put16(h, 0);
+  Put32(h, crc);
+  Put32(h, static_cast<std::uint32_t>(data.size()));
+  Put32(h, static_cast<std::uint32_t>(data.size()));
+  Put16(h, static_cast<std::uint32_t>(name.size()));
+  Put16(h, static_cast<std::uint32_t>(extra.size()));
+  return h + name + extra;
+}
+
+std::string CentralRecord(const std::string& name, const std::string& data, std::uint32_t crc,
+                          std::uint32_t offset) {
+  std::string c;
+  Put32(c, 0x02014b50);
+  Put16(c, 0x0314);
+  Put16(c, 20);
+  Put16(c, 0);
+  Put16(c, 0);
+  Put16(c, 0);
+  Put16(c, 0);
+  Put32(c, crc);
+  Put32(c, static_cast<std::uint32_t>(data.size()));
+  Put32(c, static_cast<std::uint32_t>(data.size()));
+  Put16(c, static_cast<std::uint32_t>(name.size()));
+  Put16(c, 0);  // extra
+  Put16(c, 0);  // comment
+  Put16(c, 0);  // disk
+  Put16(c, 0);  // internal attributes
+  Put32(c, 0100644u << 16);
+  Put32(c, offset);
+  return c + name;
+}
+
+// One extra field of an unknown kind (0xCAFE) carrying `payload`.
+std::string ExtraField(const std::string& payload) {
+  std::string f;
+  Put16(f, 0xCAFE);
+  Put16(f, static_cast<std::uint32_t>(payload.size()));
+  return f + payload;
+}
+
+// Two stored entries "a.txt" and "b.txt" of the same 4 bytes. The local extra field of "a.txt"
+// holds `gap` bytes and then, when `hideSecond`, the whole local header of "b.txt": the data of
+// "a.txt" then starts where that of "b.txt" does, while its central record, counted without the
+// local extra field, still seems to end before the second local header.
+std::string ArchiveWithLongLocalExtra(bool hideSecond, std::size_t gap) {
+  const std::string data = "beta";
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  std::string zip;
+  std::uint32_t second = 0;
+  if (hideSecond) {
+    const std::string secondHeader = LocalHeader("b.txt", data, crc, "");
+    // a.txt's header (30 + 5) and the extra field's own header (4) come before the gap.
+    second = static_cast<std::uint32_t>(30 + 5 + 4 + gap);
+    zip = LocalHeader("a.txt", data, crc, ExtraField(std::string(gap, '\0') + secondHeader));
+    zip += data;
+  } else {
+    zip = LocalHeader("a.txt", data, crc, ExtraField(std::string(gap, '\0'))) + data;
+    second = static_cast<std::uint32_t>(zip.size());
+    zip += LocalHeader("b.txt", data, crc, "") + data;
+  }
+  const auto directoryStart = static_cast<std::uint32_t>(zip.size());
+  const std::string central =
+      CentralRecord("a.txt", data, crc, 0) + CentralRecord("b.txt", data, crc, second);
+  zip += central;
+  Put32(zip, 0x06054b50);
+  Put32(zip, 0);
+  Put16(zip, 2);
+  Put16(zip, 2);
+  Put32(zip, static_cast<std::uint32_t>(central.size()));
+  Put32(zip, directoryStart);
+  Put16(zip, 0);
+  return zip;
+}
+
+TEST(ZipDirectoryLayout, LocalExtraFieldThatHidesTheNextLocalHeaderIsAnOverlap) {
+  const std::string zip = ArchiveWithLongLocalExtra(true, 8);
+  MemoryByteSource src({reinterpret_cast<const std::uint8_t*>(zip.data()), zip.size()});
+  ZipReadResult r = ReadZipDirectory(src);
+  EXPECT_FALSE(r.ok) << "two entries would be unpacked from one data block";
+  EXPECT_NE(r.error.find("overlap"), std::string::npos) << r.error;
+  EXPECT_TRUE(r.directory.entries.empty());
+}
+
+TEST(ZipDirectoryLayout, LongLocalExtraFieldBeforeItsOwnDataIsFine) {
+  const std::string zip = ArchiveWithLongLocalExtra(false, 300);
+  MemoryByteSource src({reinterpret_cast<const std::uint8_t*>(zip.data()), zip.size()});
+  ZipReadResult r = ReadZipDirectory(src);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.directory.entries.size(), 2u);
+  for (const ZipEntry& e : r.directory.entries) {
+    LocalHeaderResult l = LocateLocalHeader(src, r.directory, e);
+    ASSERT_TRUE(l.ok) << e.name << ": " << l.error;
+  }
 }
 
 }  // namespace

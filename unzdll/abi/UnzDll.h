@@ -86,14 +86,14 @@ typedef int32_t (*UnzCallback)(UnzCallbackData* data, void* user);
  * the library only reads them.
  */
 typedef struct UnzExecRecord {
-  uint32_t size;    /**< sizeof(UnzExecRecord) as the caller built it */
-  uint32_t version; /**< UNZ_RECORD_VERSION the caller was built with */
+  uint32_t size;           /**< sizeof(UnzExecRecord) as the caller built it */
+  uint32_t version;        /**< UNZ_RECORD_VERSION the caller was built with */
   const char* archivePath; /**< the ZIP archive */
   const char* destination; /**< an existing folder; nothing is written outside it */
   /** Name patterns ('*', '?', case-insensitive; "*.*" matches every name). None: every entry. */
   const char* const* patterns;
   uint32_t patternCount;
-  uint32_t options; /**< UNZ_OPT_* bits */
+  uint32_t options;     /**< UNZ_OPT_* bits */
   UnzCallback callback; /**< may be NULL: then no progress, no messages, no passwords */
   void* user;           /**< handed back to the callback untouched */
 } UnzExecRecord;

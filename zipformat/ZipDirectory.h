@@ -22,13 +22,15 @@
 //   expected to end where the ZIP64 record starts.
 // - Names without the UTF-8 flag (bit 11) are CP437; the Info-ZIP Unicode path field is not used.
 // - Entries whose data would overlap (two records sharing a local header included) or reach past
-//   the directory make the reading fail.
+//   the directory make the reading fail. An entry's data is where its local header puts it: after
+//   that header's own name and extra field, whose lengths may differ from the central record's.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ByteSource.h"
+#include "ZipRecords.h"
 
 namespace k38 {
 
@@ -47,24 +49,25 @@ struct ZipEntry {
   std::uint32_t crc32 = 0;
   std::uint64_t compressedSize = 0;    ///< ZIP64 value when the 32-bit field is escaped
   std::uint64_t uncompressedSize = 0;  ///< likewise
-  std::uint64_t localHeaderOffset = 0;  ///< as recorded (add the directory shift if it is not there)
+  std::uint64_t localHeaderOffset =
+      0;  ///< as recorded (add the directory shift if it is not there)
   std::uint16_t internalAttributes = 0;
   std::uint32_t externalAttributes = 0;
   std::vector<std::uint8_t> extra;  ///< the central extra fields as stored
   ZipEntryKind kind = ZipEntryKind::File;
 
-  bool Encrypted() const { return (flags & 0x0001) != 0; }
-  bool StrongEncryption() const { return (flags & 0x0040) != 0; }
-  bool HasDataDescriptor() const { return (flags & 0x0008) != 0; }
+  bool Encrypted() const { return (flags & zip::kFlagEncrypted) != 0; }
+  bool StrongEncryption() const { return (flags & zip::kFlagStrongEncryption) != 0; }
+  bool HasDataDescriptor() const { return (flags & zip::kFlagDataDescriptor) != 0; }
 };
 
 struct ZipDirectory {
-  std::vector<ZipEntry> entries;    ///< directory order, folders included
+  std::vector<ZipEntry> entries;  ///< directory order, folders included
   std::uint64_t fileSize = 0;
   std::uint64_t directoryStart = 0;  ///< where the directory really starts
   std::uint64_t directorySize = 0;
   std::int64_t directoryShift = 0;  ///< really minus recorded start; irregularity (a) when not 0
-  std::uint64_t endRecordEnd = 0;    ///< the end of the end record and its comment
+  std::uint64_t endRecordEnd = 0;   ///< the end of the end record and its comment
   std::uint64_t trailingBytes = 0;  ///< bytes after that; irregularity (b) when not padding
   bool trailingIrregular = false;
   bool zip64 = false;
@@ -75,7 +78,8 @@ struct ZipDirectory {
 
 struct ZipReadResult {
   bool ok = false;
-  std::string error;  ///< when !ok: what is wrong, as a clause ("the central directory is cut short")
+  std::string
+      error;  ///< when !ok: what is wrong, as a clause ("the central directory is cut short")
   ZipDirectory directory;
 };
 

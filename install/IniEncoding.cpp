@@ -1,0 +1,128 @@
+#include "IniEncoding.h"
+
+namespace k38::ini {
+
+namespace {
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+void AppendUnit(std::string& out, std::uint32_t unit) {
+  out.push_back(static_cast<char>(unit & 0xFF));
+  out.push_back(static_cast<char>(unit >> 8));
+}
+
+constexpr bool IsLead(std::uint32_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsTrail(std::uint32_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// One code point of UTF-8 from `pos`; a byte that starts no valid sequence stands for itself in
+// Latin-1, so no input is ever dropped.
+std::uint32_t NextCodePoint(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(pos);
+  std::size_t length = 1;
+  std::uint32_t code = first;
+  if (first >= 0xF0 && first < 0xF8) {
+    length = 4;
+    code = first & 0x07u;
+  } else if (first >= 0xE0) {
+    length = first < 0xF0 ? 3 : 1;
+    code = first & 0x0Fu;
+  } else if (first >= 0xC0) {
+    length = 2;
+    code = first & 0x1Fu;
+  }
+  if (length == 1 || pos + length > text.size()) {
+    ++pos;
+    return first;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) {
+      ++pos;
+      return first;
+    }
+    code = (code << 6) | (byte(pos + i) & 0x3Fu);
+  }
+  if (code > 0x10FFFF) {
+    ++pos;
+    return first;
+  }
+  pos += length;
+  return code;
+}
+
+}  // namespace
+
+FileEncoding DetectEncoding(std::string_view fileBytes) noexcept {
+  return fileBytes.starts_with(kUtf16LeBom) ? FileEncoding::Utf16Le : FileEncoding::EightBit;
+}
+
+std::string Utf16LeToUtf8(std::string_view fileBytes, std::string& oddByte) {
+  const std::size_t units = fileBytes.size() / 2;
+  oddByte.assign(fileBytes.substr(units * 2));
+  std::string text;
+  text.reserve(fileBytes.size());
+  const auto unitAt = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(fileBytes[2 * i])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(fileBytes[2 * i + 1])) << 8;
+  };
+  for (std::size_t i = 0; i < units; ++i) {
+    const std::uint32_t unit = unitAt(i);
+    if (IsLead(unit) && i + 1 < units && IsTrail(unitAt(i + 1))) {
+      AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00));
+      ++i;
+    } else {
+      AppendUtf8(text, unit);  // a lone surrogate too, so it comes back as it was
+    }
+  }
+  return text;
+}
+
+std::string Utf8ToUtf16Le(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::uint32_t code = NextCodePoint(text, pos);
+    if (code >= 0x10000) {
+      AppendUnit(bytes, 0xD800 + ((code - 0x10000) >> 10));
+      AppendUnit(bytes, 0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      AppendUnit(bytes, code);
+    }
+  }
+  return bytes;
+}
+
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) AppendUtf8(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string Utf8ToLatin1(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::uint32_t code = NextCodePoint(text, pos);
+    out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+  }
+  return out;
+}
+
+}  // namespace k38::ini

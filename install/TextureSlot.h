@@ -1,0 +1,20 @@
+#pragma once
+// The texture folder a livery takes. Liveries share or renumber folders, so a "texture" value of
+// another section may already name texture.N: taking it would replace that livery's files.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "TIniFile.h"
+
+namespace k38 {
+
+/// M of the folder texture.M for the section fltsim.<slot>: `slot` itself unless the "texture"
+/// value of another section names texture.<slot>; then the first M above it that no other
+/// section names and that does not exist in `aircraftFolder`. A folder is named by
+/// "texture." followed by the value as read, compared as the platform compares file names (ASCII
+/// case-insensitive, trailing dots and blanks not part of the name). Throws as the reads do.
+std::int32_t ChooseTextureSlot(const TIniFile& ini, std::int32_t slot,
+                               const std::filesystem::path& aircraftFolder);
+
+}  // namespace k38
