@@ -53,11 +53,12 @@ class TempFile {
 
  private:
   FileError NameUnnamed(const std::string& name);
+  std::string NamePrefix() const;
 
   const Folder* folder_ = nullptr;
   File file_;
   std::string name_;    // empty while unnamed
-  std::string prefix_;  // with the process id
+  std::string prefix_;  // as given; NamePrefix() adds the process id
   bool done_ = false;
 };
 

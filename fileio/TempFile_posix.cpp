@@ -37,6 +37,9 @@ std::string ProcPath(NativeHandle handle) { return "/proc/self/fd/" + std::to_st
 
 void TempFile::ForceNamedForTesting(bool force) noexcept { forceNamed = force; }
 
+// Asked for only when a name is made: most files are unnamed and named once, by the caller.
+std::string TempFile::NamePrefix() const { return prefix_ + std::to_string(::getpid()) + "-"; }
+
 TempFile::~TempFile() {
   file_.Close();
   if (!done_ && !name_.empty()) ::unlinkat(Fd(folder_->Native()), name_.c_str(), 0);
@@ -64,7 +67,7 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
 TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileError& error) {
   TempFile temp;
   temp.folder_ = &folder;
-  temp.prefix_ = std::string(prefix) + std::to_string(::getpid()) + "-";
+  temp.prefix_ = prefix;
   if (!forceNamed && CanNameUnnamedFiles()) {
     const int fd = ::openat(Fd(folder.Native()), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -79,7 +82,7 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
   }
   // mkostemp makes the random part and retries on a name in use; it creates the file 0600, so
   // the usual permissions of a new file are set afterwards.
-  std::string pattern = (folder.Path() / (temp.prefix_ + "XXXXXX")).string();
+  std::string pattern = (folder.Path() / (temp.NamePrefix() + "XXXXXX")).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     error = FileError::LastSystemError();
@@ -130,7 +133,7 @@ FileError TempFile::ReplaceAs(const std::string& name) {
     // one of ours.
     FileIdentity identity;
     if (FileError failed = file_.Identity(identity)) return failed;
-    const std::string own = prefix_ + std::to_string(identity.inode);
+    const std::string own = NamePrefix() + std::to_string(identity.inode);
     if (FileError failed = NameUnnamed(own)) return failed;
     name_ = own;
   } else if (FileError closed = file_.Close()) {

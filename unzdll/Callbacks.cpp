@@ -32,6 +32,14 @@ void Callbacks::Message(UnzMessageLevel level, const std::string* entry, const s
   Call(d);
 }
 
+void Callbacks::EntryFailed(const std::string& entry, const std::string& why) {
+  UnzCallbackData d{};
+  d.kind = UNZ_CB_ENTRY_FAILED;
+  d.entry = entry.c_str();
+  d.text = why.c_str();
+  Call(d);
+}
+
 int32_t Callbacks::Password(const std::string& entry, int attempt, std::string& answer) {
   UnzCallbackData d{};
   d.kind = UNZ_CB_PASSWORD;

@@ -20,6 +20,8 @@ class Callbacks {
   /// `entry` null: between entries.
   void Progress(const std::string* entry, std::uint64_t entryDone, std::uint64_t entryTotal);
   void Message(UnzMessageLevel level, const std::string* entry, const std::string& text);
+  /// `why` is a clause ("it cannot be written (...)").
+  void EntryFailed(const std::string& entry, const std::string& why);
   /// UNZ_REPLY_PASSWORD with `answer` set, or UNZ_REPLY_SKIP (also when there is no callback).
   int32_t Password(const std::string& entry, int attempt, std::string& answer);
 

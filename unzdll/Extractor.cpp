@@ -12,82 +12,38 @@
 
 #include "ByteSource.h"
 #include "Callbacks.h"
+#include "EntryData.h"
+#include "EntryPassword.h"
+#include "EntryPrefetch.h"
 #include "EntryView.h"
 #include "FileError.h"
 #include "Folder.h"
+#include "FreeSpace.h"
+#include "MessageText.h"
 #include "OutputFile.h"
+#include "ParallelUnpack.h"
 #include "PatternMatch.h"
+#include "ReadAhead.h"
+#include "SameTarget.h"
 #include "TargetName.h"
+#include "WorkerCount.h"
 #include "ZipDirectory.h"
+#include "ZipRecords.h"
 
 namespace k38::unz {
 namespace {
 
-constexpr std::size_t kProgressStep = std::size_t{64} * 1024;
 constexpr std::size_t kReadBlock = std::size_t{128} * 1024;
-constexpr int kPasswordTries = 3;
 // A data descriptor (with signature and ZIP64 sizes) takes at most this much after the data.
 constexpr std::uint64_t kDescriptorRoom = 24;
+// How much longer a local header's extra fields may be than the central record's, for the
+// prefetch to take in the whole entry (writers put longer time fields in the local header).
+constexpr std::uint64_t kLocalExtraRoom = 1024;
 
 struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
-
-// A stored name as it can be shown: control characters (a NUL, say) written as \xNN.
-std::string Printable(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      out += "\\x";
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q(1, '"');
-  q += Printable(s);
-  q += '"';
-  return q;
-}
-
-// The engine ends some of its texts in a line break; a message is one line.
-std::string EngineError(struct archive* a, const char* fallback) {
-  const char* s = archive_error_string(a);
-  std::string text = s != nullptr && *s != '\0' ? s : fallback;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
-
-// The state of one entry's password requests, handed to the engine's passphrase callback.
-struct PasswordState {
-  Callbacks* callbacks = nullptr;
-  const std::string* entry = nullptr;
-  int asked = 0;
-  bool declined = false;
-  std::string given;
-
-  static const char* Ask(struct archive*, void* self) {
-    auto* s = static_cast<PasswordState*>(self);
-    if (s->declined || s->asked >= kPasswordTries) return nullptr;
-    ++s->asked;
-    if (s->callbacks->Password(*s->entry, s->asked, s->given) != UNZ_REPLY_PASSWORD) {
-      s->declined = true;
-      return nullptr;
-    }
-    return s->given.c_str();
-  }
-};
 
 // Where an entry's file goes, once every check that needs no decompression has passed.
 struct Placement {
@@ -96,7 +52,7 @@ struct Placement {
   LocalHeaderResult local;
 };
 
-class Extraction {
+class Extraction final : public EntryUnpacker {
  public:
   Extraction(const UnzExecRecord& record, Callbacks& cb) : record_(record), cb_(cb) {
     for (uint32_t i = 0; i < record.patternCount; ++i) {
@@ -104,45 +60,99 @@ class Extraction {
     }
   }
 
+  // A worker's extraction: the same archive, directory, destination and entries as `main`; its
+  // own callbacks, buffers and record of changed folders.
+  Extraction(const Extraction& main, Callbacks& cb)
+      : record_(main.record_),
+        cb_(cb),
+        archive_(main.archive_),
+        source_(std::make_unique<EntryPrefetch>(archive_)),
+        directory_(main.directory_),
+        destination_(main.destination_),
+        nameMax_(main.nameMax_),
+        buffer_(kReadBlock),
+        selected_(main.selected_) {}
+
   int32_t Run() {
     if (!OpenArchive()) return UNZ_ERR_ARCHIVE;
     if (!OpenDestination()) return UNZ_ERR_DESTINATION;
-    const std::vector<const ZipEntry*> selected = SelectEntries();
-    int32_t unpacked = 0;
-    for (const ZipEntry* e : selected) {
-      current_ = Printable(e->name);
-      cb_.Progress(&current_, 0, e->uncompressedSize);
-      if (cb_.Aborted()) break;
-      if (Unpack(*e)) ++unpacked;
-      if (cb_.Aborted()) break;
-    }
+    OutputFile::RemoveStale(destination_);
+    selected_ = SelectEntries();
+    if (!Fits()) return UNZ_ERR_NO_SPACE;
+    const unsigned workers = UnpackWorkers(selected_.size(), cb_.runTotal);
+    const int32_t unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
     FlushFolders();
     cb_.Progress(nullptr, 0, 0);
     return unpacked;
   }
 
+  bool UnpackEntry(std::size_t job) override {
+    const ZipEntry& e = *selected_[job];
+    current_ = Printable(e.name);
+    cb_.Progress(&current_, 0, e.uncompressedSize);
+    if (cb_.Aborted()) return false;
+    // The local header, the data and a descriptor, with room for a longer local extra field.
+    source_->Load(e.localHeaderOffset, zip::LocalHeader::kSize + e.rawName.size() + e.extra.size() +
+                                           kLocalExtraRoom + e.compressedSize + kDescriptorRoom);
+    return Unpack(e);
+  }
+
  private:
+  int32_t UnpackInTurn() {
+    int32_t unpacked = 0;
+    for (std::size_t i = 0; i < selected_.size() && !cb_.Aborted(); ++i) {
+      if (UnpackEntry(i)) ++unpacked;
+    }
+    return unpacked;
+  }
+
+  int32_t UnpackOnWorkers(unsigned workers) {
+    std::vector<TargetName> targets;
+    for (const ZipEntry* e : selected_) targets.push_back(MakeTargetName(e->name, KeepFolders()));
+    const std::vector<std::size_t> groups = SameTargetGroups(targets);
+    std::vector<UnpackJob> jobs;
+    for (std::size_t i = 0; i < selected_.size(); ++i) {
+      const ZipEntry& e = *selected_[i];
+      jobs.push_back({Printable(e.name), e.uncompressedSize, groups[i], e.Encrypted()});
+    }
+    ParallelUnpack run(record_, cb_, std::move(jobs), workers);
+    std::vector<std::unique_ptr<Extraction>> clones;
+    std::vector<EntryUnpacker*> unpackers;
+    for (unsigned w = 0; w < workers; ++w) {
+      clones.push_back(std::make_unique<Extraction>(*this, run.WorkerCallbacks(w)));
+      unpackers.push_back(clones.back().get());
+    }
+    const int32_t unpacked = run.Run(*this, unpackers);
+    for (const auto& clone : clones) changedFolders_.merge(clone->changedFolders_);
+    return unpacked;
+  }
+
   bool KeepFolders() const { return (record_.options & UNZ_OPT_DIRNAMES) != 0; }
   bool Replace() const { return (record_.options & UNZ_OPT_OVERWRITE) != 0; }
 
   bool OpenArchive() {
     fileio::FileError error;
-    source_ = FileByteSource::Open(record_.archivePath, error);
+    std::unique_ptr<FileByteSource> file = FileByteSource::Open(record_.archivePath, error);
     ZipReadResult read;
-    if (source_) read = ReadZipDirectory(*source_);
-    if (!source_ || !read.ok) {
+    if (file) {
+      ReadAhead ahead(*file);
+      read = ReadZipDirectory(ahead);
+    }
+    if (!file || !read.ok) {
       cb_.Message(UNZ_MSG_ERROR, nullptr,
                   "Unable to read the Zip file " + Quoted(record_.archivePath) + ": " +
-                      (source_ ? read.error : error.Message()) + ".");
+                      (file ? read.error : error.Message()) + ".");
       return false;
     }
-    directory_ = std::move(read.directory);
+    ownDirectory_ = std::move(read.directory);
+    archive_ = std::move(file);
+    source_ = std::make_unique<EntryPrefetch>(archive_);
     return true;
   }
 
   bool OpenDestination() {
     fileio::FileError error;
-    destination_ = fileio::Folder::Open(record_.destination, error);
+    ownDestination_ = fileio::Folder::Open(record_.destination, error);
     if (error) {
       cb_.Message(UNZ_MSG_ERROR, nullptr,
                   "The destination folder " + Quoted(record_.destination) +
@@ -154,12 +164,19 @@ class Extraction {
     return true;
   }
 
-  // The file entries to unpack; folder entries are made on the way when names are kept.
+  // The entries to unpack, and the folder entries that hold data, to be reported as damaged;
+  // sound folder entries are made on the way when names are kept.
   std::vector<const ZipEntry*> SelectEntries() {
     std::vector<const ZipEntry*> selected;
     for (const ZipEntry& e : directory_.entries) {
       if (e.kind == ZipEntryKind::Folder) {
-        if (KeepFolders()) MakeFolderEntry(e);
+        if (HoldsData(e)) {
+          if (MatchesAnyPattern(WithoutTrailingSeparators(e.name), patterns_)) {
+            selected.push_back(&e);
+          }
+        } else if (KeepFolders()) {
+          MakeFolderEntry(e);
+        }
       } else if (MatchesAnyPattern(e.name, patterns_)) {
         selected.push_back(&e);
         cb_.runTotal += e.uncompressedSize;
@@ -168,8 +185,30 @@ class Extraction {
     return selected;
   }
 
+  static bool HoldsData(const ZipEntry& e) {
+    return e.compressedSize != 0 || e.uncompressedSize != 0;
+  }
+  static std::string WithoutTrailingSeparators(std::string name) {
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    return name;
+  }
+
+  // The sizes the directory declares bound what is written (an entry that holds more fails), so
+  // a selection larger than the free space is refused before it fills the disk.
+  bool Fits() {
+    std::uint64_t free = 0;
+    if (fileio::FreeSpaceOf(destination_, free)) return true;  // unknown: the writes will tell
+    if (cb_.runTotal <= free) return true;
+    cb_.Message(UNZ_MSG_ERROR, nullptr,
+                "Unable to unpack into " + Quoted(record_.destination) + ": the files need " +
+                    std::to_string(cb_.runTotal) + " bytes, and only " + std::to_string(free) +
+                    " bytes are free.");
+    return false;
+  }
+
   void Refuse(const ZipEntry& e, const std::string& why) {
     cb_.Message(UNZ_MSG_ERROR, &current_, Quoted(e.name) + " was not unpacked: " + why + ".");
+    cb_.EntryFailed(current_, why);
   }
 
   void Kept(const ZipEntry& e, const std::string& file) {
@@ -227,17 +266,36 @@ class Extraction {
     const std::uint64_t regionEnd = std::min(
         directory_.directoryStart, place->local.dataStart + e.compressedSize + kDescriptorRoom);
     const std::uint64_t length = regionEnd - place->local.headerStart;
-    EntryView view(*source_, place->local.headerStart, length, SingleEntryDirectory(e, length),
-                   buffer_);
-    PasswordState password;
-    password.callbacks = &cb_;
-    password.entry = &current_;
-    ArchivePtr a = NewReader(password);
-    struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
-    if (ae == nullptr || !WriteFile(e, *place, a.get(), ae, password)) return false;
-    if (!password.given.empty() &&
-        std::find(passwords_.begin(), passwords_.end(), password.given) == passwords_.end()) {
-      passwords_.push_back(password.given);  // later entries try it before asking
+    EntryPassword password(cb_, current_, passwords_);
+    const std::uint64_t runDoneBefore = cb_.runDone;
+    for (;;) {
+      EntryView view(*source_, place->local.headerStart, length, SingleEntryDirectory(e, length),
+                     buffer_);
+      ArchivePtr a = NewReader();
+      password.Attach(a.get());
+      struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
+      if (ae == nullptr) return false;
+      std::string why;
+      bool inData = false;
+      switch (WriteFile(e, *place, a.get(), ae, why, inData)) {
+        case Written::Done:
+          break;
+        case Written::Kept:
+          return false;
+        case Written::Failed:
+          if (inData && e.Encrypted() && password.RetryAfterDataFailure()) {
+            cb_.runDone = runDoneBefore;  // the attempt's bytes are gone with its file
+            continue;
+          }
+          if (inData && e.Encrypted()) why = password.Refusal().value_or(why);
+          Refuse(e, why);
+          return false;
+      }
+      break;
+    }
+    if (const std::optional<std::string> typed = password.Accepted();
+        typed && std::find(passwords_.begin(), passwords_.end(), *typed) == passwords_.end()) {
+      passwords_.push_back(*typed);  // later entries try it before asking
     }
     cb_.Message(UNZ_MSG_INFO, &current_, "Unpacked " + Quoted(e.name) + ".");
     return true;
@@ -246,9 +304,18 @@ class Extraction {
   // Every refusal that needs no decompression: the name, the method, the local header, the
   // folder, an existing file that is kept.
   std::optional<Placement> Place(const ZipEntry& e) {
-    if (e.kind == ZipEntryKind::Link) {
-      Refuse(e, "it is a link, and links are not created");
-      return std::nullopt;
+    switch (e.kind) {
+      case ZipEntryKind::File:
+        break;
+      case ZipEntryKind::Folder:
+        Refuse(e, "it is marked as a folder but holds data, so the entry is damaged");
+        return std::nullopt;
+      case ZipEntryKind::Link:
+        Refuse(e, "it is a link, and links are not created");
+        return std::nullopt;
+      case ZipEntryKind::Special:
+        Refuse(e, "it is a special file (a pipe, a device or a socket), and those are not created");
+        return std::nullopt;
     }
     Placement place{MakeTargetName(e.name, KeepFolders()), {}, {}};
     if (!place.target.ok) {
@@ -281,12 +348,10 @@ class Extraction {
     return place;
   }
 
-  ArchivePtr NewReader(PasswordState& password) const {
+  static ArchivePtr NewReader() {
     ArchivePtr a(archive_read_new());
     if (!a) throw std::bad_alloc();
     archive_read_support_format_zip_seekable(a.get());
-    for (const std::string& p : passwords_) archive_read_add_passphrase(a.get(), p.c_str());
-    archive_read_set_passphrase_callback(a.get(), &password, &PasswordState::Ask);
     return a;
   }
 
@@ -305,109 +370,59 @@ class Extraction {
       return nullptr;
     }
     if (archive_entry_filetype(ae) != AE_IFREG) {
-      Refuse(e, "it is not a regular file");
+      Refuse(e, "it is a special file (a pipe, a device or a socket), and those are not created");
       return nullptr;
     }
     return ae;
   }
 
-  // Unpacks into a new file and names it; true when the entry's file is in place.
-  bool WriteFile(const ZipEntry& e, const Placement& place, struct archive* a,
-                 struct archive_entry* ae, const PasswordState& password) {
+  enum class Written { Done, Kept, Failed };
+
+  // Unpacks into a new file and names it. Failed sets `why`, and `inData` when the engine failed
+  // on the entry's data (decompression, CRC, authentication code) rather than the disk.
+  Written WriteFile(const ZipEntry& e, const Placement& place, struct archive* a,
+                    struct archive_entry* ae, std::string& why, bool& inData) {
     fileio::FileError error;
     OutputFile out(Within(place.below), error);
     if (!out.IsOpen()) {
-      Refuse(e, "it cannot be written (" + error.Message() + ")");
-      return false;
+      why = "it cannot be written (" + error.Message() + ")";
+      return Written::Failed;
     }
-    const std::string failure = Copy(a, e, out, password);
-    if (!failure.empty()) {
-      Refuse(e, failure);
-      return false;
-    }
+    why = CopyEntryData(a, e.uncompressedSize, out, cb_, current_, inData);
+    if (!why.empty()) return Written::Failed;
     if (archive_entry_mtime_is_set(ae)) {
       out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
     }
     switch (out.CommitAs(place.target.file, Replace(), error)) {
       case OutputFile::Commit::Done:
         changedFolders_.insert(place.target.folders);
-        return true;
+        return Written::Done;
       case OutputFile::Commit::Kept:
         Kept(e, place.target.file);
-        return false;
+        return Written::Kept;
       case OutputFile::Commit::Failed:
-        Refuse(e, "it cannot be written as " + Quoted(place.target.file) + " (" + error.Message() +
-                      ")");
-        return false;
+        break;
     }
-    return false;
-  }
-
-  // Decompresses into `out`; an empty result means complete and verified.
-  std::string Copy(struct archive* a, const ZipEntry& e, OutputFile& out,
-                   const PasswordState& password) {
-    std::uint64_t written = 0;
-    for (;;) {
-      const void* block = nullptr;
-      size_t size = 0;
-      la_int64_t offset = 0;
-      const int r = archive_read_data_block(a, &block, &size, &offset);
-      if (r == ARCHIVE_EOF) break;
-      if (r != ARCHIVE_OK) return ReadFailure(a, r, e, password);
-      if (offset < 0 || static_cast<std::uint64_t>(offset) != written) {
-        return "the decompression engine delivered its data out of order";
-      }
-      if (size > e.uncompressedSize - written) {
-        return "it holds more data than the archive says";
-      }
-      std::string failure =
-          WriteBlock(static_cast<const std::uint8_t*>(block), size, e, out, written);
-      if (!failure.empty()) return failure;
-    }
-    if (written != e.uncompressedSize) return "it holds less data than the archive says";
-    return {};
-  }
-
-  // A warning comes with the last block when the CRC or authentication code is wrong.
-  static std::string ReadFailure(struct archive* a, int result, const ZipEntry& e,
-                                 const PasswordState& password) {
-    if (e.Encrypted() && password.declined) return "it is encrypted and no password was given";
-    if (e.Encrypted() && password.asked >= kPasswordTries && result == ARCHIVE_FAILED) {
-      return "the password is wrong";
-    }
-    return "unpacking failed (" + EngineError(a, "unknown error") + ")";
-  }
-
-  // Writes one block in steps, each reported, so the gauge moves and a stop is seen within one.
-  std::string WriteBlock(const std::uint8_t* p, std::size_t size, const ZipEntry& e,
-                         OutputFile& out, std::uint64_t& written) {
-    while (size > 0) {
-      const std::size_t n = std::min(size, kProgressStep);
-      if (const fileio::FileError error = out.Write(p, n)) {
-        return "it cannot be written (" + error.Message() + ")";
-      }
-      p += n;
-      size -= n;
-      written += n;
-      cb_.runDone += n;
-      cb_.Progress(&current_, written, e.uncompressedSize);
-      if (cb_.Aborted()) return "the run was stopped";
-    }
-    return {};
+    why = "it cannot be written as " + Quoted(place.target.file) + " (" + error.Message() + ")";
+    return Written::Failed;
   }
 
   const UnzExecRecord& record_;
   Callbacks& cb_;
   std::vector<std::string> patterns_;
-  std::unique_ptr<FileByteSource> source_;
-  ZipDirectory directory_;
-  fileio::Folder destination_;
+  std::shared_ptr<ByteSource> archive_;    // the file, shared by the workers
+  std::unique_ptr<EntryPrefetch> source_;  // this thread's view of it
+  ZipDirectory ownDirectory_;
+  const ZipDirectory& directory_ = ownDirectory_;  // a worker's is the run's
+  fileio::Folder ownDestination_;
+  const fileio::Folder& destination_ = ownDestination_;
   std::size_t nameMax_ = 255;
   std::vector<std::uint8_t> buffer_;
   std::vector<std::string> passwords_;
   std::string current_;  // the entry being worked on, as it is shown
   // Folders (as chains below the destination) that got new names during the run.
   std::set<std::vector<std::string>> changedFolders_;
+  std::vector<const ZipEntry*> selected_;  // the run's file entries, in archive order
 };
 
 }  // namespace

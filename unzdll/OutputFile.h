@@ -19,6 +19,10 @@ class OutputFile {
   /// `error` says why.
   OutputFile(const fileio::Folder& folder, fileio::FileError& error);
 
+  /// Removes what runs killed mid-entry left in `folder` (files of our naming whose process is
+  /// gone). Returns how many.
+  static std::size_t RemoveStale(const fileio::Folder& folder);
+
   bool IsOpen() const { return temp_.IsOpen(); }
   fileio::FileError Write(const void* data, std::size_t length) {
     return temp_.Contents().WriteAll(data, length);

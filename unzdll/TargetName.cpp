@@ -8,19 +8,19 @@
 namespace k38::unz {
 namespace {
 
-// Empty when `element` is usable under `rules`, else why not, as a clause about "its name". NUL
-// and ':' (a drive or an alternate data stream on Windows) are refused under any rules.
+// Empty when `element` is usable under `rules`, else why not, as a clause about "its name".
+// Under any rules: control characters (NUL included) and DEL make names that terminals and scripts
+// misread, and Windows refuses them as it refuses ':' (a drive, or an alternate data stream).
 std::string Unusable(const std::string& element, fileio::NameRules rules) {
-  if (rules != fileio::NameRules::Windows) {
-    return element.find_first_of(std::string_view("\0:", 2)) == std::string::npos
-               ? std::string()
-               : "holds a character that is not allowed (NUL or ':')";
-  }
-  for (unsigned char c : element) {
-    if (c < 0x20 || c == 0x7f) return "holds a control character";
-    if (std::string_view("<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos) {
-      return "holds a character that is not allowed (one of <>:\"|?*)";
+  for (const char c : element) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == ':') {
+      return "holds a character that is not allowed (a control character or ':')";
     }
+  }
+  if (rules != fileio::NameRules::Windows) return {};
+  if (element.find_first_of("<>\"|?*") != std::string::npos) {
+    return "holds a character that Windows does not allow (one of <>\"|?*)";
   }
   if (element.back() == '.' || element.back() == ' ') return "ends in a dot or a space";
   // A device name stays a device with any extension ("nul.txt") and spaces before it.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Cp437.h"
+#include "Utf8Check.h"
 #include "ZipBytes.h"
 #include "ZipEndRecordSearch.h"
 #include "ZipExtraFields.h"
@@ -50,9 +51,17 @@ ZipEntryKind KindOf(const ZipEntry& e) {
   }
   const unsigned host = e.versionMadeBy >> 8;
   if (host == 3) {  // Unix: the mode is in the high half of the external attributes
-    const std::uint32_t type = (e.externalAttributes >> 16) & 0170000;
-    if (type == 0040000) return ZipEntryKind::Folder;
-    if (type == 0120000) return ZipEntryKind::Link;
+    switch ((e.externalAttributes >> 16) & 0170000) {
+      case 0:  // permissions only, as many writers store them
+      case 0100000:
+        return ZipEntryKind::File;
+      case 0040000:
+        return ZipEntryKind::Folder;
+      case 0120000:
+        return ZipEntryKind::Link;
+      default:
+        return ZipEntryKind::Special;
+    }
   } else if (host == 0 && (e.externalAttributes & 0x10) != 0) {  // MS-DOS folder bit
     return ZipEntryKind::Folder;
   }
@@ -134,7 +143,10 @@ bool ReadCentralRecord(Cursor& cur, std::uint64_t i, ZipEntry& e, std::string& w
     why = "it is split over several disks, which is not supported";
     return false;
   }
-  e.name = (e.flags & zip::kFlagUtf8Names) != 0 ? e.rawName : Cp437ToUtf8(e.rawName);
+  // A name flagged as UTF-8 that is not was written by a tool that set the flag blindly; its
+  // bytes are most likely the DOS code page, and raw bytes would make a name no system shows.
+  const bool utf8 = (e.flags & zip::kFlagUtf8Names) != 0 && IsValidUtf8(e.rawName);
+  e.name = utf8 ? e.rawName : Cp437ToUtf8(e.rawName);
   e.kind = KindOf(e);
   return true;
 }

@@ -20,7 +20,8 @@
 //   irregularity is preferred to one with either (a ZIP stored in another's comment).
 // - A ZIP64 locator and record, when present, give the counts and sizes, and the directory is
 //   expected to end where the ZIP64 record starts.
-// - Names without the UTF-8 flag (bit 11) are CP437; the Info-ZIP Unicode path field is not used.
+// - Names without the UTF-8 flag (bit 11) are CP437, and so are names under the flag that are not
+//   well-formed UTF-8; the Info-ZIP Unicode path field is not used.
 // - Entries whose data would overlap (two records sharing a local header included) or reach past
 //   the directory make the reading fail. An entry's data is where its local header puts it: after
 //   that header's own name and extra field, whose lengths may differ from the central record's.
@@ -34,7 +35,8 @@
 
 namespace k38 {
 
-enum class ZipEntryKind { File, Folder, Link };
+/// Special: a pipe, a device or a socket, which is never created.
+enum class ZipEntryKind { File, Folder, Link, Special };
 
 /// One central directory record.
 struct ZipEntry {

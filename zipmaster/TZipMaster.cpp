@@ -1,11 +1,12 @@
 #include "TZipMaster.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+
+#include "FreeSpace.h"
+#include "PatternMatch.h"
 
 namespace k38 {
 namespace fs = std::filesystem;
@@ -60,15 +61,28 @@ class BusyCursor {
 // The archive's directory, or null when the file went away before it could be opened (then,
 // as for a missing file, there is nothing to say).
 std::optional<ZipReadResult> ReadArchive(const std::string& path) {
-  int error = 0;
+  fileio::FileError error;
   auto source = FileByteSource::Open(path, error);
   if (source) return ReadZipDirectory(*source);
-  if (error == ENOENT) return std::nullopt;
+  if (error.Is(std::errc::no_such_file_or_directory)) return std::nullopt;
   ZipReadResult failed;
-  failed.error = error == EISDIR ? std::string("it is a folder")
-                                 : Text("it cannot be opened (", std::strerror(error), ")");
+  if (error.IsNotRegularFile()) {
+    failed.error = error.Is(std::errc::is_a_directory)
+                       ? std::string("it is a folder")
+                       : Text("it is not a regular file (a pipe, a device or a socket)");
+  } else {
+    failed.error = Text("it cannot be opened (", error.Message(), ")");
+  }
   return failed;
 }
+
+// Whole megabytes as the user reads them, rounded towards the side that does not mislead: what
+// is needed up, what is free down.
+constexpr std::uint64_t kMegabyte = std::uint64_t{1024} * 1024;
+std::string MegabytesUp(std::uint64_t bytes) {
+  return std::to_string(bytes / kMegabyte + (bytes % kMegabyte != 0 ? 1 : 0));
+}
+std::string MegabytesDown(std::uint64_t bytes) { return std::to_string(bytes / kMegabyte); }
 
 // The two irregularities the format's reading goes on after, as the warnings the user sees.
 std::vector<std::string> IrregularityWarnings(const std::string& path, const ZipDirectory& d) {
@@ -226,7 +240,25 @@ int TZipMaster::Extract() {
            Keep::AsError);
     return 0;
   }
+  if (!FitsDestination()) return 0;
   return ExtractWithLibrary();
+}
+
+// The declared sizes bound what the library writes (an entry holding more fails), so the check
+// keeps a bomb or a full disk from being noticed only once the disk is full.
+bool TZipMaster::FitsDestination() {
+  std::uint64_t needed = 0;
+  for (const ZipEntry& e : entries_) {
+    if (MatchesAnyPattern(e.name, fSpecArgs_)) needed += e.uncompressedSize;
+  }
+  fileio::FileError error;
+  const fileio::Folder folder = fileio::Folder::Open(extrBaseDir_, error);
+  std::uint64_t free = 0;
+  if (error || fileio::FreeSpaceOf(folder, free) || needed <= free) return true;
+  Report(Text("Not enough free space on the drive of ", extrBaseDir_, ": the livery needs ",
+              MegabytesUp(needed), " MB, ", MegabytesDown(free), " MB are free."),
+         Keep::AsError);
+  return false;
 }
 
 }  // namespace k38

@@ -111,9 +111,13 @@ class TZipMaster {
 
   /// Unpacks every entry that matches FSpecArgs into ExtrBaseDir. Returns SuccessCnt().
   /// Nothing is unpacked when the archive is missing, the library cannot be loaded or lacks
-  /// an entry point, it is older than 1.52, or the destination is not an existing folder; each
-  /// of these is shown. The library's own messages are kept, not shown. An exception thrown by
-  /// the host during the run stops it and is passed on once the library has returned.
+  /// an entry point, it is older than 1.52, the destination is not an existing folder, or the
+  /// sizes of the entries to unpack add up to more than its free space; each of these is shown.
+  /// The library's own messages are kept, not shown; after the run the component shows once
+  /// how many encrypted entries were left out after a Cancel on the password box (which skips
+  /// every later one without asking) and the first other entry that failed, with the number of
+  /// the rest. An exception thrown by the host during the run stops it and is passed on once
+  /// the library has returned.
   int Extract();
 
   /// Files unpacked by the last extraction; 0 until one reports otherwise.
@@ -133,6 +137,7 @@ class TZipMaster {
   enum class Keep { No, AsError };
   void Report(const std::string& text, Keep keep);
   bool LoadOnce();
+  bool FitsDestination();
   int ExtractWithLibrary();
 
   ZipHost& host_;

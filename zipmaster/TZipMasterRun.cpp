@@ -1,6 +1,7 @@
 // One extraction by the unzip library: the record we hand it and the answers to its callbacks.
 
 #include <optional>
+#include <set>
 
 #include "TZipMaster.h"
 
@@ -27,6 +28,30 @@ class TZipMaster::Run {
   std::exception_ptr Failure() const { return failure_; }
   const std::string& LastError() const { return lastError_; }
 
+  /// What the run could not do, told once each after it: the encrypted entries left out after a
+  /// Cancel on the password box, and the first other entry that failed.
+  void ReportOutcome() {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about text put in front of a string.
+    if (!skipped_.empty()) {
+      std::string text = std::to_string(skipped_.size());
+      text += skipped_.size() == 1 ? " encrypted entry was" : " encrypted entries were";
+      text += " not unpacked: no password was given.";
+      zm_.Report(text, TZipMaster::Keep::No);
+    }
+    if (failed_ > 0) {
+      std::string text = "Could not unpack ";
+      text += firstFailure_;
+      text += '.';
+      if (failed_ > 1) {
+        text += ' ';
+        text += std::to_string(failed_ - 1);
+        text += failed_ == 2 ? " more entry was" : " more entries were";
+        text += " not unpacked.";
+      }
+      zm_.Report(text, TZipMaster::Keep::No);
+    }
+  }
+
  private:
   int32_t Handle(UnzCallbackData& d) {
     if (failure_) return UNZ_REPLY_ABORT;
@@ -36,6 +61,9 @@ class TZipMaster::Run {
         return UNZ_REPLY_CONTINUE;
       case UNZ_CB_PASSWORD:
         return AnswerPassword(d);
+      case UNZ_CB_ENTRY_FAILED:
+        NoteFailure(d);
+        return UNZ_REPLY_CONTINUE;
       default:  // progress, and kinds of a newer library that we do not know
         return UNZ_REPLY_CONTINUE;
     }
@@ -61,15 +89,35 @@ class TZipMaster::Run {
     zm_.messages_.push_back({level, d.entry != nullptr ? d.entry : "", std::move(text)});
   }
 
+  void NoteFailure(const UnzCallbackData& d) {
+    const std::string entry = d.entry != nullptr ? d.entry : "";
+    if (skipped_.count(entry) != 0) return;  // told with the other skipped entries
+    if (failed_++ == 0) {
+      firstFailure_ = entry;
+      firstFailure_ += ": ";
+      firstFailure_ += d.text != nullptr ? d.text : "";
+    }
+  }
+
+  // Cancel means "no password for this run": one box stands for every encrypted entry, so the
+  // user is not held in front of one box per entry.
   int32_t AnswerPassword(UnzCallbackData& d) {
     if (zm_.unattended_) return UNZ_REPLY_SKIP;
     const std::string entry = d.entry != nullptr ? d.entry : "";
+    if (passwordRefused_) {
+      skipped_.insert(entry);
+      return UNZ_REPLY_SKIP;
+    }
     if (d.attempt > 1) {
       zm_.host_.ShowComponentMessage("The password for " + ("\"" + entry + "\"") +
                                      " is wrong; please try again.");
     }
     std::optional<std::string> answer = zm_.host_.AskPassword(entry);
-    if (!answer) return UNZ_REPLY_SKIP;
+    if (!answer) {
+      passwordRefused_ = true;
+      skipped_.insert(entry);
+      return UNZ_REPLY_SKIP;
+    }
     password_ = std::move(*answer);
     d.answer = password_.c_str();
     return UNZ_REPLY_PASSWORD;
@@ -79,6 +127,10 @@ class TZipMaster::Run {
   std::exception_ptr failure_;
   std::string password_;
   std::string lastError_;
+  bool passwordRefused_ = false;
+  std::set<std::string> skipped_;  // encrypted entries left out after a Cancel
+  int failed_ = 0;                 // other entries that were not unpacked
+  std::string firstFailure_;       // the first of them: "<entry>: <why>"
 };
 
 int TZipMaster::ExtractWithLibrary() {
@@ -105,6 +157,7 @@ int TZipMaster::ExtractWithLibrary() {
     successCnt_ = result > 0 ? result : 0;
     std::rethrow_exception(run.Failure());
   }
+  run.ReportOutcome();
   if (result < 0) {
     // The library's own text names the file and the reason; it is only missing when the record
     // itself was refused.

@@ -28,7 +28,7 @@ double SlowestMs(const std::string& name, const std::string& pattern, int runs) 
   double slowest = 0;
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    const bool matched = k38::unz::MatchesPattern(name, pattern);
+    const bool matched = k38::MatchesPattern(name, pattern);
     const std::chrono::duration<double, std::milli> took = Clock::now() - start;
     if (matched) {
       std::fprintf(stderr, "pattern_match_bench: the pattern must not match\n");

@@ -1,14 +1,22 @@
 // Unpacks one archive with TZipMaster and the unzip library, without windows, and reports the
 // wall time, the longest gap between two callbacks and the peak memory above the idle process.
 //
-//   zip_extract_bench ARCHIVE DESTINATION UNZDLL_FOLDER
+//   zip_extract_bench [--workers N] ARCHIVE DESTINATION UNZDLL_FOLDER
+//
+// With --workers the library's inside, linked in, runs with N workers (a seam the library's entry
+// points do not offer), called as the component calls it; without, the component loads the built
+// library, which takes the machine's count.
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "Extractor.h"
 #include "TZipMaster.h"
+#include "UnzDll.h"
+#include "WorkerCount.h"
 
 namespace {
 
@@ -55,11 +63,36 @@ long StatusKiB(const char* field) {
 /// From here on VmHWM measures the peak anew.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+/// The run as the component starts it (every entry, replacing), with `host` as its callback.
+int RunLibraryInside(const char* archive, const char* destination, BenchHost& host) {
+  const char* patterns[] = {"*.*"};
+  UnzExecRecord r{};
+  r.size = sizeof r;
+  r.version = UNZ_RECORD_VERSION;
+  r.archivePath = archive;
+  r.destination = destination;
+  r.patterns = patterns;
+  r.patternCount = 1;
+  r.options = UNZ_OPT_OVERWRITE;
+  r.user = &host;
+  r.callback = [](UnzCallbackData*, void* user) -> int32_t {
+    static_cast<BenchHost*>(user)->Tick();
+    return UNZ_REPLY_CONTINUE;
+  };
+  return k38::unz::RunExtraction(r);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  unsigned workers = 0;
+  if (argc == 6 && std::string(argv[1]) == "--workers") {
+    workers = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s ARCHIVE DESTINATION UNZDLL_FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--workers N] ARCHIVE DESTINATION UNZDLL_FOLDER\n", argv[0]);
     return 2;
   }
   BenchHost host;
@@ -70,12 +103,19 @@ int main(int argc, char** argv) {
   ResetPeak();
 
   const auto start = Clock::now();
-  zm.SetZipFileName(argv[1]);
-  zm.FSpecArgs().push_back("*.*");
-  zm.SetExtrBaseDir(argv[2]);
-  zm.ExtrOptions().Include(k38::ExtrOverWrite);
-  host.Tick();  // the run's start counts as a callback: the first gap is measured from here
-  const int n = zm.Extract();
+  int n = 0;
+  if (workers > 0) {
+    k38::unz::SetUnpackWorkersForTesting(workers);
+    host.Tick();  // the run's start counts as a callback: the first gap is measured from here
+    n = RunLibraryInside(argv[1], argv[2], host);
+  } else {
+    zm.SetZipFileName(argv[1]);
+    zm.FSpecArgs().push_back("*.*");
+    zm.SetExtrBaseDir(argv[2]);
+    zm.ExtrOptions().Include(k38::ExtrOverWrite);
+    host.Tick();
+    n = zm.Extract();
+  }
   host.Tick();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
@@ -84,5 +124,5 @@ int main(int argc, char** argv) {
       "files=%d seconds=%.3f callbacks=%ld max_gap_ms=%.2f idle_rss_kib=%ld "
       "peak_rss_kib=%ld above_idle_kib=%ld\n",
       n, seconds, host.callbacks, host.maxGapMs, idle, peak, peak - idle);
-  return zm.HadErrors() ? 1 : 0;
+  return workers > 0 ? (n < 0 ? 1 : 0) : (zm.HadErrors() ? 1 : 0);
 }

@@ -245,8 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         Unpacks("libzip-incons-filename-nul-byte.zip", {}, 1),
         Unpacks("libzip-junk-at-start.zip", {"test", "test2"}),
         Unpacks("libzip-junk-at-end.zip", {"test", "test2"}), Unreadable("libzip-multidisk.zip"),
-        Unpacks("libzip-zip64.zip", {"-"}), Unpacks("libzip-streamed.zip", {"-"}),
-        Unpacks("libzip-streamed-zip64.zip", {"-"}),
+        // Their one entry "-" was written from a pipe and keeps the pipe's mode: a special file,
+        // refused like every other.
+        Unpacks("libzip-zip64.zip", {}, 1), Unpacks("libzip-streamed.zip", {}, 1),
+        Unpacks("libzip-streamed-zip64.zip", {}, 1),
         Unpacks("libzip-testbzip2.zip", {"abac-repeat.txt"}),
         Unpacks("libzip-testfile-lzma.zip", {"abac-repeat.txt"}),
         Unpacks("libzip-testfile-xz.zip", {"abac-repeat.txt"}),
@@ -254,8 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
         Encrypted("libzip-encrypt.zip", {"encrypted", "plain"}, "foo"),
         Encrypted("libzip-encrypt-aes128.zip", {"encrypted", "plain"}, "foofoofoo"),
         Encrypted("libzip-encrypt-aes256.zip", {"encrypted", "plain"}, "foofoofoo"),
-        // The right password, but the authentication code does not match the data.
-        Encrypted("libzip-hmac-error.zip", {}, "1234", 1),
+        // The right password, but the authentication code does not match the data: taken for a
+        // wrong password that passed the quick check, so asked for until the three tries are used.
+        Row{"libzip-hmac-error.zip", 0, {}, 1, 3, "1234"},
         Unpacks("libzip-testfile-cp437.zip", {"üéâäàåçêëèïîìÄÅÉ"}),
         Unpacks("libzip-testfile-UTF8.zip", {"ÄÖÜßäöü"}),
         Unpacks("libzip-test-utf8-unmarked.zip", {"├ä├û├£├ñ├╢├╝├ƒ─ç├º─ë├⌐├¿├¬├½─ô"}),

@@ -1,4 +1,5 @@
-// Encrypted entries: the component's password box, three tries, Cancel, Unattended.
+// Encrypted entries: the component's password box, three tries, Cancel for the whole run, wrong
+// passwords that pass the quick check, code pages, Unattended.
 
 #include "ExtractFixture.h"
 
@@ -47,16 +48,60 @@ TEST_P(PasswordTest, ThreeWrongTriesSkipTheEntry) {
   EXPECT_NE(zm.ErrorTexts()[0].find("password"), std::string::npos) << zm.ErrorTexts()[0];
 }
 
-TEST_P(PasswordTest, CancelSkipsTheEntryOnly) {
-  Prepare(MakeZip({{"plain.txt", "plain"}}));  // replaced below; keeps the library loaded
-  std::string zip = MakeEncryptedZip({{"a.txt", "alpha"}}, "right", GetParam().method);
-  WriteFile(dir / "files.zip", zip);
-  zm.SetZipFileName((dir / "files.zip").string());
+TEST_P(PasswordTest, CancelSkipsEveryRemainingEncryptedEntryWithOneBox) {
+  std::vector<FixtureEntry> entries;
+  for (int i = 0; i < 50; ++i) {
+    std::string name = "e";
+    name += std::to_string(i);
+    entries.push_back({name + ".txt", "data"});
+  }
+  Prepare(MakeEncryptedZip(entries, "right", GetParam().method));
   host.defaultPassword = std::nullopt;  // Cancel
   EXPECT_EQ(zm.Extract(), 0);
-  EXPECT_EQ(host.asked.size(), 1u) << "Cancel is not asked again";
-  ASSERT_EQ(zm.ErrorTexts().size(), 1u) << "the skipped entry is reported";
-  EXPECT_NE(zm.ErrorTexts()[0].find("no password"), std::string::npos) << zm.ErrorTexts()[0];
+  EXPECT_EQ(host.asked, (std::vector<std::string>{"e0.txt"}))
+      << "one password box for the run, not one per entry";
+  EXPECT_EQ(
+      host.shown,
+      (std::vector<std::string>{"50 encrypted entries were not unpacked: no password was given."}))
+      << "the skipped entries are told once, with their count";
+  ASSERT_EQ(zm.ErrorTexts().size(), 50u) << "each skipped entry is kept as an error of the run";
+  EXPECT_NE(zm.ErrorTexts()[49].find("no password"), std::string::npos) << zm.ErrorTexts()[49];
+  EXPECT_TRUE(FileNames(dest).empty());
+}
+
+TEST_P(PasswordTest, AWrongPasswordThatFailsOnlyOnTheDataIsAskedAgain) {
+  // For AES the quick check has two bytes; a right password with a damaged authentication code
+  // fails the same way, on the data.
+  std::string zip;
+  std::string first = "right";
+  if (std::string(GetParam().method) == "traditional") {
+    zip = MakeEncryptedZip({{"a.txt", std::string(2000, 'a')}}, "right", "traditional");
+    first = WrongPasswordPassingTheCheck(zip, "right");
+  } else {
+    zip = MakeEncryptedZip({{"a.txt", std::string(2000, 'a')}}, "right", "aes256");
+    // The last byte of the authentication code, which ends the data (before a descriptor).
+    std::size_t end = zip.find("PK\x07\x08", 30);
+    if (end == std::string::npos) end = zip.find("PK\x01\x02");
+    zip[end - 1] ^= 0x01;
+  }
+  Prepare(zip);
+  host.passwords = {first, "right"};
+  host.defaultPassword = "right";
+  const int unpacked = zm.Extract();
+  if (first != "right") {
+    EXPECT_EQ(unpacked, 1);
+    EXPECT_EQ(host.asked.size(), 2u) << "asked again, not called damaged";
+    EXPECT_EQ(host.shown.front(), "The password for \"a.txt\" is wrong; please try again.");
+    EXPECT_FALSE(zm.HadErrors());
+    EXPECT_EQ(ReadFile(dest / "a.txt"), std::string(2000, 'a'));
+  } else {
+    EXPECT_EQ(unpacked, 0);
+    EXPECT_EQ(host.asked.size(), 3u) << "within the three tries";
+    ASSERT_EQ(zm.ErrorTexts().size(), 1u);
+    EXPECT_NE(zm.ErrorTexts()[0].find("the password is wrong"), std::string::npos)
+        << zm.ErrorTexts()[0];
+    EXPECT_TRUE(FileNames(dest).empty());
+  }
 }
 
 TEST_P(PasswordTest, UnattendedAsksNothing) {
@@ -72,6 +117,53 @@ TEST_P(PasswordTest, UnattendedAsksNothing) {
 INSTANTIATE_TEST_SUITE_P(Methods, PasswordTest,
                          ::testing::Values(Encryption{"traditional"}, Encryption{"aes256"}),
                          [](const auto& info) { return std::string(info.param.method); });
+
+TEST_F(ExtractFixture, ARememberedPasswordThatFailsOnTheDataLeadsToAsking) {
+  // "right" opens a.txt and passes b.txt's quick check, but b.txt has a password of its own.
+  std::vector<FixtureEntry> entries{{"a.txt", std::string(2000, 'a')},
+                                    {"b.txt", std::string(2000, 'b')}};
+  entries[1].password = "other";
+  Prepare(MakeEncryptedZipPassedBy(entries, "right", 1, "right"));
+  host.passwords = {"right", "other"};
+  EXPECT_EQ(zm.Extract(), 2);
+  EXPECT_EQ(host.asked, (std::vector<std::string>{"a.txt", "b.txt"}))
+      << "the entry the remembered password does not open is asked for";
+  EXPECT_TRUE(host.shown.empty()) << "its first box is a first try, not a wrong password";
+  EXPECT_EQ(ReadFile(dest / "b.txt"), std::string(2000, 'b'));
+  EXPECT_FALSE(zm.HadErrors());
+}
+
+// A password set on a DOS or an older Windows system is stored in its code page.
+struct CodePageCase {
+  const char* label;
+  const char* method;
+  std::string setAs;                 // the password's bytes in the archive
+  std::vector<std::string> refused;  // the forms tried before, which must fail the quick check
+};
+std::ostream& operator<<(std::ostream& o, const CodePageCase& c) { return o << c.label; }
+
+class PasswordCodePageTest : public ExtractFixture,
+                             public ::testing::WithParamInterface<CodePageCase> {};
+
+TEST_P(PasswordCodePageTest, TheTypedPasswordIsTriedInTheOldCodePages) {
+  const CodePageCase& c = GetParam();
+  Prepare(MakeEncryptedZip({{"a.txt", "alpha"}, {"b.txt", "beta"}}, c.setAs, c.method, c.refused));
+  host.defaultPassword = "M\xc3\xbcller";  // "Müller" as typed here, in UTF-8
+  EXPECT_EQ(zm.Extract(), 2);
+  EXPECT_EQ(host.asked.size(), 1u) << "one box: the right word is right in any code page";
+  EXPECT_TRUE(host.shown.empty());
+  EXPECT_FALSE(zm.HadErrors()) << (zm.ErrorTexts().empty() ? "" : zm.ErrorTexts()[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, PasswordCodePageTest,
+    ::testing::Values(
+        CodePageCase{"TraditionalCp437", "traditional", "M\x81ller", {"M\xc3\xbcller"}},
+        CodePageCase{
+            "TraditionalWindows1252", "traditional", "M\xfcller", {"M\xc3\xbcller", "M\x81ller"}},
+        CodePageCase{"AesCp437", "aes256", "M\x81ller", {"M\xc3\xbcller"}},
+        CodePageCase{"AesWindows1252", "aes256", "M\xfcller", {"M\xc3\xbcller", "M\x81ller"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace k38::test

@@ -23,7 +23,8 @@ TEST_F(RulesTest, NamesWindowsCannotHoldAreReportedAndTheRestUnpacked) {
   EXPECT_NE(zm.ErrorTexts()[0].find("\"tex/CON.bmp\" was not unpacked: its name is a device name"),
             std::string::npos)
       << zm.ErrorTexts()[0];
-  EXPECT_NE(zm.ErrorTexts()[1].find("not allowed"), std::string::npos) << zm.ErrorTexts()[1];
+  EXPECT_NE(zm.ErrorTexts()[1].find("Windows does not allow"), std::string::npos)
+      << zm.ErrorTexts()[1];
   EXPECT_NE(zm.ErrorTexts()[2].find("ends in a dot or a space"), std::string::npos)
       << zm.ErrorTexts()[2];
 }

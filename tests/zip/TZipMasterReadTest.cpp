@@ -1,7 +1,9 @@
 // Setting ZipFileName: what the component lists and shows.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "SpecialFiles.h"
 #include "TZipMaster.h"
 #include "ZipTestSupport.h"
 
@@ -63,6 +65,18 @@ TEST_F(ReadTest, FolderAtTheArchivePathFails) {
   fs::create_directory(dir / "folder.zip");
   zm.SetZipFileName((dir / "folder.zip").string());
   EXPECT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(zm.ZipFileName(), "");
+}
+
+TEST_F(ReadTest, APipeAtTheArchivePathIsNamedForWhatItIs) {
+  const fs::path pipe = dir / "pipe.zip";
+  if (!MakeFifo(pipe)) GTEST_SKIP() << "this system has no FIFOs in folders";
+  zm.SetZipFileName(pipe.string());
+  EXPECT_EQ(
+      host.shown,
+      (std::vector<std::string>{"Unable to read the Zip file \"" + pipe.string() +
+                                "\": it is not a regular file (a pipe, a device or a socket)."}))
+      << "not the system's \"Invalid argument\"";
   EXPECT_EQ(zm.ZipFileName(), "");
 }
 

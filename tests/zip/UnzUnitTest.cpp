@@ -1,7 +1,9 @@
-// The unzip library's name rules: which entries a pattern selects, where a stored name lands.
+// The unzip library's name rules (which entries a pattern selects, where a stored name lands) and
+// the forms a typed password is tried in.
 
 #include <gtest/gtest.h>
 
+#include "PasswordVariants.h"
 #include "PatternMatch.h"
 #include "TargetName.h"
 
@@ -94,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ColonRefused", "good.txt:stream", false, false, "", {}},
         NameCase{"DriveRelativeRefused", "C:evil.txt", false, false, "", {}},
         NameCase{"NulRefused", std::string("te\0t", 4), false, false, "", {}},
+        NameCase{"NewlineRefused", "a\nb.txt", false, false, "", {}},
+        NameCase{"EscapeRefused", "\x1b[31mred.txt", false, false, "", {}},
+        NameCase{"BellRefused", "ding\a.txt", false, false, "", {}},
+        NameCase{"TabRefused", "a\tb.txt", false, false, "", {}},
+        NameCase{"DeleteRefused", "a\x7f.txt", false, false, "", {}},
+        NameCase{"HighBytesKept", "M\xc3\xbcller.txt", false, true, "M\xc3\xbcller.txt", {}},
         NameCase{"SpacesKept", "trailing space ", false, true, "trailing space ", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -144,7 +152,33 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{
                           "ClimbingDropped", "a/../../b/c.txt", true, true, "c.txt", {"a", "b"}},
                       NameCase{"RootDropped", "/etc/x.txt", true, true, "x.txt", {"etc"}},
-                      NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}}),
+                      NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}},
+                      NameCase{"ControlInFolderRefused", "a\nb/x.txt", true, false, "", {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct VariantCase {
+  const char* label;
+  std::string typed;
+  std::vector<std::string> forms;
+};
+std::ostream& operator<<(std::ostream& o, const VariantCase& c) { return o << c.label; }
+
+class PasswordVariantTest : public ::testing::TestWithParam<VariantCase> {};
+
+TEST_P(PasswordVariantTest, TypedThenCp437ThenWindows1252) {
+  EXPECT_EQ(PasswordVariants(GetParam().typed), GetParam().forms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PasswordVariantTest,
+    ::testing::Values(
+        VariantCase{"AsciiHasOneForm", "secret", {"secret"}},
+        VariantCase{
+            "UmlautInAllThree", "M\xc3\xbcller", {"M\xc3\xbcller", "M\x81ller", "M\xfcller"}},
+        VariantCase{"EuroOnlyInWindows1252", "\xe2\x82\xac", {"\xe2\x82\xac", "\x80"}},
+        VariantCase{"BoxDrawingOnlyInCp437", "\xe2\x95\xac", {"\xe2\x95\xac", "\xce"}},
+        VariantCase{"NotInEitherPage", "\xe6\x97\xa5", {"\xe6\x97\xa5"}},
+        VariantCase{"BrokenUtf8KeptAsTyped", "a\xff", {"a\xff"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

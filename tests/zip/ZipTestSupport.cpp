@@ -143,13 +143,13 @@ std::string MakeZip(const std::vector<FixtureEntry>& entries) {
     body += e.name;
     body += packed;
     Put32(central, 0x02014b50);
-    Put16(central, 0x0314);  // made by Unix
+    Put16(central, e.dosAttributes != 0 ? 0x0014 : 0x0314);  // made by MS-DOS or Unix
     Put16(central, 20);
     common(central);
     Put16(central, 0);  // comment
     Put16(central, 0);  // disk
     Put16(central, 0);  // internal attributes
-    Put32(central, e.unixMode << 16);
+    Put32(central, e.dosAttributes != 0 ? e.dosAttributes : e.unixMode << 16);
     Put32(central, offset);
     central += e.name;
   }
@@ -194,22 +194,79 @@ std::string WriteEncryptedZip(const std::vector<FixtureEntry>& entries, const st
   return std::string(buffer.data(), used);
 }
 
-// True when libarchive refuses `password` at the quick check of every entry ("Incorrect
-// passphrase"), before any data is decrypted.
-bool RefusedAtOnce(const std::string& zip, const std::string& password) {
+std::uint32_t Get32(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(s[at + i]);
+  return v;
+}
+
+// One archive of the entries of `zips` (each without ZIP64 records or comment), in order: the
+// writer takes one password per archive, so entries with passwords of their own are written
+// apart and joined here.
+std::string Join(const std::vector<std::string>& zips) {
+  std::string body, central;
+  std::uint32_t count = 0;
+  for (const std::string& z : zips) {
+    const std::size_t end = z.size() - 22;
+    const std::uint32_t size = Get32(z, end + 12), offset = Get32(z, end + 16);
+    count += Get32(z, end + 8) & 0xFFFF;
+    std::string records = z.substr(offset, size);
+    for (std::size_t at = 0; at < records.size();) {
+      const std::uint32_t moved = Get32(records, at + 42) + static_cast<std::uint32_t>(body.size());
+      for (int i = 0; i < 4; ++i) records[at + 42 + i] = static_cast<char>(moved >> (8 * i));
+      at += 46 + (Get32(records, at + 28) & 0xFFFF) + (Get32(records, at + 30) & 0xFFFF) +
+            (Get32(records, at + 32) & 0xFFFF);
+    }
+    body += z.substr(0, offset);
+    central += records;
+  }
+  std::string zip = body + central;
+  Put32(zip, 0x06054b50);
+  Put32(zip, 0);
+  Put16(zip, count);
+  Put16(zip, count);
+  Put32(zip, static_cast<std::uint32_t>(central.size()));
+  Put32(zip, static_cast<std::uint32_t>(body.size()));
+  Put16(zip, 0);
+  return zip;
+}
+
+std::string WriteEncryptedZipWithOwnPasswords(const std::vector<FixtureEntry>& entries,
+                                              const std::string& password,
+                                              const std::string& encryption) {
+  const bool own = std::any_of(entries.begin(), entries.end(),
+                               [](const FixtureEntry& e) { return !e.password.empty(); });
+  if (!own) return WriteEncryptedZip(entries, password, encryption);
+  std::vector<std::string> parts;
+  for (const FixtureEntry& e : entries) {
+    parts.push_back(WriteEncryptedZip({e}, e.password.empty() ? password : e.password, encryption));
+  }
+  return Join(parts);
+}
+
+// Whether libarchive refuses `password` at the quick check ("Incorrect passphrase"), before
+// any data is decrypted, for each entry in turn.
+std::vector<bool> RefusedAtTheCheck(const std::string& zip, const std::string& password) {
+  std::vector<bool> refused;
   struct archive* a = archive_read_new();
   archive_read_support_format_zip(a);
   archive_read_add_passphrase(a, password.c_str());
-  bool refused = archive_read_open_memory(a, zip.data(), zip.size()) == ARCHIVE_OK;
+  bool open = archive_read_open_memory(a, zip.data(), zip.size()) == ARCHIVE_OK;
   struct archive_entry* ae = nullptr;
-  while (refused && archive_read_next_header(a, &ae) == ARCHIVE_OK) {
+  while (open && archive_read_next_header(a, &ae) == ARCHIVE_OK) {
     char byte;
     const la_ssize_t r = archive_read_data(a, &byte, 1);
     const char* why = archive_error_string(a);
-    refused = r < 0 && why != nullptr && std::string(why).find("passphrase") != std::string::npos;
+    refused.push_back(r < 0 && why != nullptr &&
+                      std::string(why).find("passphrase") != std::string::npos);
   }
   archive_read_free(a);
   return refused;
+}
+
+bool RefusedAtOnce(const std::string& zip, const std::string& password) {
+  const std::vector<bool> refused = RefusedAtTheCheck(zip, password);
+  return !refused.empty() && std::all_of(refused.begin(), refused.end(), [](bool r) { return r; });
 }
 
 }  // namespace
@@ -218,13 +275,36 @@ std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std
                              const std::string& encryption,
                              const std::vector<std::string>& refused) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string zip = WriteEncryptedZip(entries, password, encryption);
+    std::string zip = WriteEncryptedZipWithOwnPasswords(entries, password, encryption);
     if (std::all_of(refused.begin(), refused.end(),
                     [&](const std::string& p) { return RefusedAtOnce(zip, p); })) {
       return zip;
     }
   }
   throw std::runtime_error("no archive refuses the wrong passwords at their quick check");
+}
+
+std::string MakeEncryptedZipPassedBy(const std::vector<FixtureEntry>& entries,
+                                     const std::string& password, std::size_t index,
+                                     const std::string& lucky) {
+  for (int attempt = 0; attempt < 5000; ++attempt) {
+    std::string zip = WriteEncryptedZipWithOwnPasswords(entries, password, "traditional");
+    const std::vector<bool> refused = RefusedAtTheCheck(zip, lucky);
+    if (index < refused.size() && !refused[index]) return zip;
+  }
+  throw std::runtime_error("no archive lets the wrong password pass its quick check");
+}
+
+std::string WrongPasswordPassingTheCheck(const std::string& zip, const std::string& right) {
+  for (int i = 0; i < 100000; ++i) {
+    const std::string candidate = "wrong" + std::to_string(i);
+    const std::vector<bool> refused = RefusedAtTheCheck(zip, candidate);
+    if (candidate != right && !refused.empty() &&
+        std::none_of(refused.begin(), refused.end(), [](bool r) { return r; })) {
+      return candidate;
+    }
+  }
+  throw std::runtime_error("no wrong password passes the quick check");
 }
 
 }  // namespace k38::test

@@ -74,6 +74,10 @@ struct FixtureEntry {
   bool deflate = false;
   std::uint32_t unixMode = 0100644;  ///< 0120000 | 0777 makes a link whose target is `data`
   std::uint16_t flags = 0;           ///< bit 11: UTF-8 name
+  /// Not 0: made by MS-DOS with these attributes (0x10: folder) instead of by Unix with a mode.
+  std::uint32_t dosAttributes = 0;
+  /// MakeEncryptedZip: this entry's own password instead of the archive's.
+  std::string password{};
 };
 
 /// A plain ZIP archive (stored or deflated entries, made by Unix), central order as given.
@@ -86,5 +90,13 @@ std::string MakeZip(const std::vector<FixtureEntry>& entries);
 std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std::string& password,
                              const std::string& encryption,
                              const std::vector<std::string>& refused = {});
+/// An encrypted archive as above in which `lucky`, a wrong password for entry `index`, passes
+/// that entry's quick check (so it fails only on the data, as 1 in 256 wrong passwords do with
+/// traditional encryption). Made again until it does.
+std::string MakeEncryptedZipPassedBy(const std::vector<FixtureEntry>& entries,
+                                     const std::string& password, std::size_t index,
+                                     const std::string& lucky);
+/// A password other than `right` that passes the quick check of every entry of `zip`.
+std::string WrongPasswordPassingTheCheck(const std::string& zip, const std::string& right);
 
 }  // namespace k38::test

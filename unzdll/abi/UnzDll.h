@@ -9,9 +9,10 @@
  * no C++ type. Every record begins with its own size, so either side can tell an older or newer
  * partner from the size it was handed.
  *
- * Threads: the library keeps no global state. `UnzDllExec` runs on the caller's thread and calls
- * the callback synchronously on that same thread; it returns only when the run is over. Separate
- * calls with separate records may run on separate threads at the same time.
+ * Threads: the library keeps no global state. `UnzDllExec` may unpack entries on threads of its
+ * own, but it calls the callback only on the caller's thread, synchronously, and returns only when
+ * the run is over and its threads have ended. Separate calls with separate records may run on
+ * separate threads at the same time.
  *
  * Text: every `char*` is a NUL-terminated byte string. Paths are native; entry names and messages
  * are UTF-8.
@@ -34,11 +35,19 @@ extern "C" {
 #define UNZ_OPT_VERBOSE 0x04u   /**< report each unpacked file as an information message */
 #define UNZ_OPT_TRACE 0x08u     /**< report the decompression engine's own detail */
 
-/** Why the library calls back. */
+/** Why the library calls back. A caller answers UNZ_REPLY_CONTINUE to a kind it does not know. */
 enum UnzCallbackKind {
-  UNZ_CB_PROGRESS = 1, /**< at least every 64 KiB written, and between entries */
-  UNZ_CB_MESSAGE = 2,  /**< a message for the caller to keep */
-  UNZ_CB_PASSWORD = 3  /**< an encrypted entry needs a password */
+  /** At least every 64 KiB the caller's thread writes, every 20 ms while other threads write,
+   *  and once for each entry; `runDone` never goes back. */
+  UNZ_CB_PROGRESS = 1,
+  UNZ_CB_MESSAGE = 2,  /**< a message for the caller to keep; an entry's come together */
+  UNZ_CB_PASSWORD = 3, /**< an encrypted entry needs a password */
+  /**
+   * An entry was not unpacked: `entry` names it and `text` says why, as a clause a caller can
+   * put after the name ("it cannot be written (No space left on device)"). It follows the
+   * UNZ_MSG_ERROR message that tells the same in a sentence of its own.
+   */
+  UNZ_CB_ENTRY_FAILED = 4
 };
 
 /** How much a message matters. */
@@ -73,7 +82,7 @@ typedef struct UnzCallbackData {
   uint64_t runDone;    /**< progress: bytes written in this run so far */
   uint64_t runTotal;   /**< progress: the sizes of all selected entries */
   int32_t level;       /**< message: UnzMessageLevel */
-  const char* text;    /**< message: the text */
+  const char* text;    /**< message: the text; entry failed: why */
   int32_t attempt;     /**< password: 1 for the first request for this entry, then 2, 3 */
   const char* answer;  /**< password: set by the caller with UNZ_REPLY_PASSWORD */
 } UnzCallbackData;
@@ -102,7 +111,9 @@ typedef struct UnzExecRecord {
  * Unpacks every file entry of the archive that matches a pattern. Each file is written to a
  * temporary file in its folder and renamed into place only once complete and verified (CRC or
  * authentication code), so a failed entry leaves no partial file and destroys no old one; the
- * run goes on with the next entry.
+ * run goes on with the next entry. Nothing is written when the sizes the archive declares for
+ * the selected entries add up to more than the destination's free space. Stale temporary files
+ * that an earlier run killed mid-entry left in the destination are removed first.
  *
  * @return the number of files unpacked (0 or more), or a negative UnzStatus when the run could
  *         not start (an UNZ_MSG_ERROR message says why, when there is a callback).
@@ -114,7 +125,9 @@ enum UnzStatus {
   UNZ_ERR_RECORD = -1,      /**< no record, a size or version the library does not know */
   UNZ_ERR_ARCHIVE = -2,     /**< the archive cannot be opened or its directory read */
   UNZ_ERR_DESTINATION = -3, /**< the destination is not an existing folder */
-  UNZ_ERR_INTERNAL = -4     /**< out of memory or another failure inside the library */
+  UNZ_ERR_INTERNAL = -4,    /**< out of memory or another failure inside the library */
+  /** The selected entries' sizes add up to more than the destination's free space. */
+  UNZ_ERR_NO_SPACE = -5
 };
 
 /** The library's version as a number (160 for 1.60). Any thread. */

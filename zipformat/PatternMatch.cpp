@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace k38::unz {
+namespace k38 {
 namespace {
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -53,4 +53,4 @@ bool MatchesAnyPattern(std::string_view name, const std::vector<std::string>& pa
                      [&](const std::string& p) { return MatchesPattern(name, p); });
 }
 
-}  // namespace k38::unz
+}  // namespace k38

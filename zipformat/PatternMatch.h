@@ -1,11 +1,12 @@
 #pragma once
-// Which entries the caller asked for.
+// Which entries the caller asked for: the unzip library selects by it, and the component sizes
+// the same selection before it hands the work over.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace k38::unz {
+namespace k38 {
 
 /// DOS-style wildcards, ASCII letters compared without case: '*' is any run of characters, '?'
 /// one character. A pattern ending in ".*" also matches names without a dot, so "*.*" matches
@@ -16,4 +17,4 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 /// True when `patterns` is empty or any of them matches.
 bool MatchesAnyPattern(std::string_view name, const std::vector<std::string>& patterns);
 
-}  // namespace k38::unz
+}  // namespace k38

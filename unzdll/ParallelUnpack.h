@@ -1,0 +1,104 @@
+#pragma once
+// A run's entries unpacked on a pool of worker threads, while the caller's thread alone talks to
+// the caller: it hands on each entry's messages together and in archive order once the entry is
+// done, reports progress at least every kProgressInterval meanwhile, and unpacks the entries that
+// may ask for a password itself, so the password flow stays one question at a time.
+//
+// Entries that share a name on disk (SameTargetGroups) go to one worker, in archive order, so
+// the later still replaces the earlier whichever worker is faster.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Callbacks.h"
+#include "UnzDll.h"
+
+namespace k38::unz {
+
+/// One selected entry as the run sees it.
+struct UnpackJob {
+  std::string shown;       ///< its name as the callbacks show it
+  std::uint64_t size = 0;  ///< its uncompressed size
+  std::size_t group = 0;   ///< from SameTargetGroups
+  bool onCaller = false;   ///< it may ask for a password: unpacked on the caller's thread
+};
+
+/// Unpacks the entry `job` of the run, reporting through the callbacks it was made with.
+class EntryUnpacker {
+ public:
+  virtual bool UnpackEntry(std::size_t job) = 0;
+
+ protected:
+  ~EntryUnpacker() = default;
+};
+
+class ParallelUnpack {
+ public:
+  /// The caller's thread waits at most this long between two callbacks.
+  static constexpr std::chrono::milliseconds kProgressInterval{20};
+
+  /// `caller` reaches the library's caller; `record` is the run's, whose options the workers'
+  /// callbacks keep.
+  ParallelUnpack(const UnzExecRecord& record, Callbacks& caller, std::vector<UnpackJob> jobs,
+                 unsigned workers);
+  ~ParallelUnpack();
+  ParallelUnpack(const ParallelUnpack&) = delete;
+  ParallelUnpack& operator=(const ParallelUnpack&) = delete;
+
+  /// The callbacks worker `w` (0 to workers - 1) must be made with: they record, never call out.
+  Callbacks& WorkerCallbacks(unsigned w);
+
+  /// Unpacks every job: `workers[w]` on thread w, `onCaller` on this thread (the one `caller`
+  /// belongs to). Returns the number of entries unpacked. An exception of a worker is rethrown
+  /// here once every thread has stopped.
+  std::int32_t Run(EntryUnpacker& onCaller, const std::vector<EntryUnpacker*>& workers);
+
+ private:
+  // A message or an entry's failure, as the worker's callbacks made it.
+  struct Message {
+    std::int32_t kind = UNZ_CB_MESSAGE;
+    std::int32_t level = 0;
+    bool hasEntry = false;
+    std::string entry;
+    std::string text;
+  };
+  struct EntryLog {
+    std::atomic<std::uint64_t> written{0};
+    bool done = false;  // under mutex_
+    bool ok = false;
+    std::vector<Message> messages;
+  };
+  struct Worker;
+
+  static std::int32_t Record(UnzCallbackData* data, void* user);
+  void Work(Worker& w, EntryUnpacker& unpacker);
+  void Finish(std::size_t job, bool ok);
+  bool WaitDone(std::size_t job);
+  void RunOnCaller(EntryUnpacker& onCaller, std::size_t job);
+  void Deliver(std::size_t job);
+  void ReportProgress(std::size_t job);
+  void CatchUpRunDone();
+
+  Callbacks& caller_;
+  std::vector<UnpackJob> jobs_;
+  std::vector<std::vector<std::size_t>> tasks_;  // groups for the workers, by first member
+  std::vector<bool> callerOnly_;                 // per job
+  std::unique_ptr<EntryLog[]> logs_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<std::size_t> nextTask_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable doneChanged_;
+  std::exception_ptr failure_;       // under mutex_
+  std::uint64_t callerWritten_ = 0;  // bytes the caller's thread wrote itself
+};
+
+}  // namespace k38::unz
