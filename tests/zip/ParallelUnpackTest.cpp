@@ -220,7 +220,10 @@ class SameTargetTest : public ::testing::TestWithParam<GroupCase> {};
 TEST_P(SameTargetTest, Groups) {
   const GroupCase& c = GetParam();
   std::vector<unz::TargetName> targets;
-  for (const std::string& n : c.names) targets.push_back(unz::MakeTargetName(n, c.keepFolders));
+  // POSIX rules: Windows' would refuse a trailing dot before any grouping.
+  for (const std::string& n : c.names) {
+    targets.push_back(unz::MakeTargetName(n, c.keepFolders, fileio::NameRules::Posix));
+  }
   EXPECT_EQ(unz::SameTargetGroups(targets), c.groups);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "SpecialFiles.h"
 #include "TZipMaster.h"
 #include "ZipTestSupport.h"
 
@@ -69,7 +70,7 @@ TEST_F(ReadTest, FolderAtTheArchivePathFails) {
 
 TEST_F(ReadTest, APipeAtTheArchivePathIsNamedForWhatItIs) {
   const fs::path pipe = dir / "pipe.zip";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  if (!MakeFifo(pipe)) GTEST_SKIP() << "this system has no FIFOs in folders";
   zm.SetZipFileName(pipe.string());
   EXPECT_EQ(
       host.shown,
