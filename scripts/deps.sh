@@ -7,7 +7,7 @@ k38_packages=(
   cmake make g++ pkg-config
   clang clang-format clang-tidy
   libgtest-dev
-  qt6-base-dev fonts-dejavu-core
+  qt6-base-dev fonts-dejavu-core fonts-wine
   libarchive-dev zlib1g-dev
   xvfb xauth xdotool x11-utils
   zip

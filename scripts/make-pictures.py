@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the installer's two pictures as XPM files (committed; run again only to change them).
+"""Draws the installer's two pictures, as XPM for the Qt windows and as ICO and BMP for the Win32
+resources (all committed; run again only to change them; the output is the same on every run).
 
   forms/pictures/k38-plov-install.xpm  32 x 32 program icon, anti-aliased, at most 256 colours
   forms/pictures/logo.xpm              103 x 84 welcome logo, 16 colours
+  forms/pictures/k38-plov-install.ico  the same icon, 8 bits per pixel with a transparency mask
+  forms/pictures/logo.bmp              the same logo, 4 bits per pixel
 
 Standard library only. Usage: scripts/make-pictures.py [output folder]
 """
 import math
 import os
+import struct
 import sys
 
 
@@ -69,6 +73,57 @@ def write_xpm(path, name, pixels, width, height):
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
     return len(colours)
+
+
+def palette_of(pixels, size):
+    colours = sorted({p for row in pixels for p in row if p is not None})
+    assert len(colours) <= size
+    return colours + [(0, 0, 0)] * (size - len(colours))
+
+
+def dib(pixels, width, height, bits, palette, mask_rows):
+    """A BITMAPINFOHEADER, its palette and the rows bottom-up; mask_rows doubles the height as an
+    icon's image does."""
+    index = {c: i for i, c in enumerate(palette)}
+    stride = ((width * bits + 31) // 32) * 4
+    body = bytearray()
+    for row in reversed(pixels):
+        line = bytearray(stride)
+        for x, p in enumerate(row):
+            i = 0 if p is None else index[p]
+            if bits == 8:
+                line[x] = i
+            else:
+                line[x // 2] |= i << (4 if x % 2 == 0 else 0)
+        body += line
+    mask = bytearray()
+    if mask_rows:
+        mstride = ((width + 31) // 32) * 4
+        for row in reversed(pixels):
+            line = bytearray(mstride)
+            for x, p in enumerate(row):
+                if p is None:
+                    line[x // 8] |= 0x80 >> (x % 8)
+            mask += line
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * (2 if mask_rows else 1), 1, bits, 0,
+                         len(body) + len(mask), 0, 0, len(palette), 0)
+    pal = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
+    return header + pal + bytes(body) + bytes(mask)
+
+
+def write_ico(path, pixels, width, height):
+    image = dib(pixels, width, height, 8, palette_of(pixels, 256), True)
+    head = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", width, height, 0, 0, 1, 8, len(image), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(head + entry + image)
+
+
+def write_bmp(path, pixels, width, height):
+    image = dib(pixels, width, height, 4, palette_of(pixels, 16), False)
+    offset = 14 + 40 + 16 * 4
+    with open(path, "wb") as f:
+        f.write(struct.pack("<2sIHHI", b"BM", 14 + len(image), 0, 0, offset) + image)
 
 
 # --- the icon: a light aircraft seen from above, with a livery stripe, on a sky tile ----------
@@ -214,8 +269,11 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "forms", "pictures")
     os.makedirs(out, exist_ok=True)
-    n = write_xpm(os.path.join(out, "k38-plov-install.xpm"), "k38_plov_install_xpm", draw_icon(), 32, 32)
-    m = write_xpm(os.path.join(out, "logo.xpm"), "logo_xpm", draw_logo(), 103, 84)
+    icon, logo = draw_icon(), draw_logo()
+    n = write_xpm(os.path.join(out, "k38-plov-install.xpm"), "k38_plov_install_xpm", icon, 32, 32)
+    m = write_xpm(os.path.join(out, "logo.xpm"), "logo_xpm", logo, 103, 84)
+    write_ico(os.path.join(out, "k38-plov-install.ico"), icon, 32, 32)
+    write_bmp(os.path.join(out, "logo.bmp"), logo, 103, 84)
     print(f"icon: {n} colours, logo: {m} colours")
 
 

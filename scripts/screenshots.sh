@@ -5,8 +5,47 @@
 #
 # Openbox does not read which title-bar buttons a window asks for, so each capture gets a title
 # bar layout of the buttons that window has: the welcome window a close box, the main window none.
+#
+# With --windows it also builds the Win32 windows (tests/gui/win32, with the toolchain file named
+# by K38_MINGW_TOOLCHAIN or cmake/mingw-w64-x86_64.cmake) and captures them under wine, in a
+# virtual desktop where wine draws the title bars itself: docs/win-welcome.png, docs/win-main.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The Win32 half, on its own X server: $2 is the build folder of tests/gui/win32.
+if [[ ${1:-} == --under-wine ]]; then
+  build=$2
+  export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  wine cmd.exe /c exit >/dev/null 2>&1
+  # The fonts a Windows machine has: the windows' face and the title bar's button glyphs.
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  ln -sf /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/marlett.ttf \
+    "$WINEPREFIX/drive_c/windows/Fonts/"
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f >/dev/null 2>&1
+  # The desktop already up is not a virtual one: start again with the settings in place.
+  wineserver -k
+  wineserver -p
+  wine cmd.exe /c exit >/dev/null 2>&1
+  driver() { wine "$build/win32-driver.exe" "$@" | tr -d '\r'; }
+  shot() { import -window root -crop "$(driver place "$1")" +repage -strip "$2" && echo "wrote $2"; }
+  wine "$build/forms/win32/k38-plov-install.exe" >/dev/null 2>&1 &
+  welcome="Welcome to the K-38 Quorvane install program"
+  driver wait "$welcome" && sleep 1
+  shot "$welcome" docs/win-welcome.png
+  driver click "$welcome" "&Next >"
+  main="k38-plov-Install v1.0"
+  driver wait "$main" && sleep 1
+  shot "$main" docs/win-main.png
+  driver click "$main" Cancel
+  wait
+  wineserver -k
+  exit 0
+fi
+windows=false
+[[ ${1:-} == --windows ]] && windows=true
 
 scripts/deps.sh
 tools=()
@@ -86,3 +125,12 @@ capture "$main" docs/installed.png
 
 k38_click "$main" 237 124
 k38_wait_exit "$installer_pid" 20
+
+if $windows; then
+  k38_stop_all
+  win_build=build/win32-windows
+  cmake -S tests/gui/win32 -B "$win_build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="${K38_MINGW_TOOLCHAIN:-$PWD/cmake/mingw-w64-x86_64.cmake}" >/dev/null
+  cmake --build "$win_build" -j6 >/dev/null
+  xvfb-run -a -s "-screen 0 1024x768x24" "$0" --under-wine "$PWD/$win_build"
+fi

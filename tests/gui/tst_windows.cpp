@@ -3,11 +3,14 @@
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "../support/DescriptionText.h"
@@ -200,6 +203,24 @@ class TestWindows : public QObject {
     QVERIFY2(lines.at(26).startsWith(QStringLiteral("E-Mail: ")) &&
                  lines.at(26).endsWith(QStringLiteral("@example.com")),
              "the mail address is under the reserved example domain");
+  }
+
+  void welcomeLinesWithTheFreeFace() {
+    // Debian's fonts-wine has the windows' face; with it these lines fit the 297-pixel text box
+    // whole, where a wider fallback leaves "Windows", "copy" or "the main" on a line of its own.
+    if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"))) {
+      QSKIP("fonts-wine is not installed");
+    }
+    QPlainTextEdit* memo = form2_->Memo1;
+    QCOMPARE(QFontInfo(memo->font()).family(), QStringLiteral("MS Sans Serif"));
+    form2_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form2_.get()));
+    for (const int line : {6, 9, 10}) {
+      const QTextBlock block = memo->document()->findBlockByNumber(line - 1);
+      QVERIFY(block.layout() != nullptr);
+      QVERIFY2(block.layout()->lineCount() == 1, qPrintable(block.text()));
+    }
+    form2_->hide();
   }
 
   void welcomeControls() {

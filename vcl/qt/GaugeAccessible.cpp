@@ -1,6 +1,7 @@
 #include "GaugeAccessible.h"
 
 #include "Gauge.h"
+#include "GaugeScale.h"
 
 TGaugeAccessible::TGaugeAccessible(QWidget* gauge)
     : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
@@ -16,7 +17,7 @@ void* TGaugeAccessible::interface_cast(QAccessible::InterfaceType type) {
 
 QString TGaugeAccessible::text(QAccessible::Text t) const {
   if (t == QAccessible::Value) {
-    return QString::number(gauge()->PercentDone()) + u'%';
+    return QString::fromStdString(vcl::GaugeText(gauge()->Progress()));
   }
   return QAccessibleWidget::text(t);
 }

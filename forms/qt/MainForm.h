@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "FormWindows.h"
+#include "MainFormLogic.h"
 #include "MainWindowOps.h"
 #include "TZipMaster.h"
 #include "ZipHost.h"
@@ -17,7 +19,10 @@ class QPushButton;
 class TForm2;
 class TGauge;
 
-class TForm1 : public QWidget, public k38::MainWindowOps, public k38::ZipHost {
+class TForm1 : public QWidget,
+               public k38::MainWindowOps,
+               public k38::ZipHost,
+               public forms::MainFormWindow {
   Q_OBJECT
 
  public:
@@ -72,9 +77,14 @@ class TForm1 : public QWidget, public k38::MainWindowOps, public k38::ZipHost {
   void Button1Click();
   void Button2Click();
 
+  // forms::MainFormWindow
+  void CloseMainWindow() override;
+  void RunWelcomeWindow() override;
+
   void CentreOnScreen();
+  void ChangeCursor(bool busy);
 
   TForm2* welcome_ = nullptr;
   bool shown_ = false;
-  bool busy_ = false;
+  forms::form1::BusyState busy_;
 };

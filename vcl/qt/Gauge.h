@@ -2,14 +2,16 @@
 
 #include <QWidget>
 
+#include "GaugeScale.h"
+
 /// The class library's sample gauge: a horizontal bar from 0 to 100 with a 1-pixel black frame,
 /// white inside, a black bar from the left and the percentage centred in inverse colours.
 class TGauge : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kMinValue = 0;
-  static constexpr int kMaxValue = 100;
+  static constexpr int kMinValue = vcl::kGaugeMin;
+  static constexpr int kMaxValue = vcl::kGaugeMax;
 
   explicit TGauge(QWidget* parent = nullptr);
 

@@ -1,30 +1,23 @@
 #include "ErrorHandler.h"
 
-#include <exception>
+#include <string>
 
-#include "CoreText.h"
 #include "MessageBoxes.h"
+#include "TextRules.h"
 
 namespace vcl {
 
-QString WithFinalFullStop(const QString& text) {
-  if (!text.isEmpty() && text.back() > u'.') {
-    return text + u'.';
-  }
-  return text;
-}
-
 void ShowHandlerError(std::exception_ptr error) noexcept {
   try {
-    QString text;
+    std::string text;
     try {
       std::rethrow_exception(error);
     } catch (const std::exception& e) {
-      text = FromCoreText(e.what());
+      text = e.what();
     } catch (...) {
-      text = QStringLiteral("An unexpected error occurred");
+      text = kUnexpectedErrorText;
     }
-    ShowErrorBox(WithFinalFullStop(text));
+    ShowErrorBox(WithFinalFullStop(std::move(text)));
   } catch (...) {
     // Nothing is left to tell the user with (memory may have run out); the handler is over.
   }

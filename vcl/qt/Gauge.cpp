@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QPainter>
-#include <algorithm>
 
 #include "GaugeAccessible.h"
 
@@ -11,11 +10,11 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-int TGauge::PercentDone() const { return 100 * (progress_ - kMinValue) / (kMaxValue - kMinValue); }
+int TGauge::PercentDone() const { return vcl::GaugePercent(progress_); }
 
 void TGauge::SetProgress(int position) {
   const int before = PercentDone();
-  progress_ = std::clamp(position, kMinValue, kMaxValue);
+  progress_ = vcl::ClampGaugePosition(position);
   if (PercentDone() == before) {
     return;
   }
@@ -34,7 +33,7 @@ void TGauge::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.fillRect(frame, Qt::black);
   painter.fillRect(inside, Qt::white);
-  const int barWidth = inside.width() * PercentDone() / 100;
+  const int barWidth = vcl::GaugeBarWidth(inside.width(), progress_);
   const QRect bar(inside.left(), inside.top(), barWidth, inside.height());
   const QRect rest(inside.left() + barWidth, inside.top(), inside.width() - barWidth,
                    inside.height());
@@ -42,7 +41,7 @@ void TGauge::paintEvent(QPaintEvent*) {
 
   // The text is drawn twice, each time clipped to one side of the bar's edge, so every part of it
   // contrasts with what lies beneath.
-  const QString text = QString::number(PercentDone()) + u'%';
+  const QString text = QString::fromStdString(vcl::GaugeText(progress_));
   painter.setFont(font());
   painter.setClipRect(rest);
   painter.setPen(Qt::black);

@@ -6,9 +6,9 @@
 #include <QString>
 #include <optional>
 
-namespace vcl {
+#include "ConfirmAnswer.h"
 
-enum class ConfirmAnswer { Yes, No, Cancel };
+namespace vcl {
 
 /// The simple message box: caption = the application's title, no icon, the text and OK. Enter and
 /// Escape close it. Returns when it is closed.

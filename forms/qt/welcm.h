@@ -5,13 +5,15 @@
 
 #include <QDialog>
 
+#include "FormWindows.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TBevel;
 class TForm1;
 
-class TForm2 : public QDialog {
+class TForm2 : public QDialog, public forms::WelcomeFormWindow {
   Q_OBJECT
 
  public:
@@ -37,6 +39,10 @@ class TForm2 : public QDialog {
  private:
   void Button1Click();
   void Button2Click();
+
+  // forms::WelcomeFormWindow
+  void CopyIconToMainWindow() override;
+  void CloseWelcomeWindow() override;
 
   TForm1& main_;
 };

@@ -2,15 +2,15 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <string>
+
+#include "TextRules.h"
 
 namespace vcl {
 
 QString TitleFromProgramPath(const QString& programPath) {
-  QString name = QFileInfo(programPath).fileName();
-  const qsizetype stop = name.indexOf(u'.');
-  if (stop >= 0) {
-    name.truncate(stop);
-  }
+  QString name = QString::fromStdString(
+      std::string(TitleStem(QFileInfo(programPath).fileName().toStdString())));
   if (name.size() > 1) {
     name = name.first(1) + name.sliced(1).toLower();
   }

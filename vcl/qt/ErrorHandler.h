@@ -9,8 +9,7 @@
 
 namespace vcl {
 
-/// The error text as the error box shows it: a "." is added when the last character comes after
-/// "." in character order (letters and digits do; "!", ")" and "." itself do not).
+/// The error text as the error box shows it, by the shared full-stop rule (TextRules.h).
 QString WithFinalFullStop(const QString& text);
 
 /// Shows the error box for an error caught by RunHandler: the text of a std::exception (what(),

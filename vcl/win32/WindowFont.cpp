@@ -1,0 +1,30 @@
+#include "WindowFont.h"
+
+#include "CoreText.h"
+#include "FontFace.h"
+#include "GdiHandles.h"
+
+namespace vcl {
+namespace {
+
+GdiObject<HFONT> MakeFont(int weight) {
+  const std::wstring family = FromCoreText(kFontFamily);
+  // A negative height asks for the character height, as the class library's Font.Height does.
+  return GdiObject<HFONT>(CreateFontW(-kFontPixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, family.c_str()));
+}
+
+}  // namespace
+
+HFONT WindowFont() {
+  static const GdiObject<HFONT> font = MakeFont(FW_NORMAL);
+  return font.get();
+}
+
+HFONT BoldWindowFont() {
+  static const GdiObject<HFONT> font = MakeFont(FW_BOLD);
+  return font.get();
+}
+
+}  // namespace vcl
