@@ -7,7 +7,9 @@
 #include "Extractor.h"
 #include "UnzDll.h"
 
-#define UNZ_EXPORT extern "C" __attribute__((visibility("default")))
+// How an entry point leaves the library is the platform's business, so the build says it
+// (UNZ_EXPORT_ATTRIBUTE: dllexport on Windows, default visibility elsewhere).
+#define UNZ_EXPORT extern "C" UNZ_EXPORT_ATTRIBUTE
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "TZipMaster.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -141,8 +142,10 @@ bool TZipMaster::LoadOnce() {
     std::error_code ec;
     if (fs::exists(inData, ec)) {
       file = inData.string();
-      // dlopen searches for a name without a separator; a path in the current folder has one.
-      if (file.find('/') == std::string::npos) file = Text("./", file);
+      // The loader searches for a name without a separator; a path in the current folder has one.
+      if (std::none_of(file.begin(), file.end(), IsSeparator)) {
+        file = (fs::path(".") / file).string();
+      }
     }
   }
   std::string error;

@@ -1,9 +1,7 @@
 // The atomic writer: a write that fails at any point leaves the old file whole and no temporary
-// file behind; a successful one keeps the old file's permissions and writes through links.
+// file behind. (Permissions and links: AtomicFileWriterPosixTest.cpp.)
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -73,37 +71,6 @@ TEST(AtomicFileWriter, FailedFlushOrRenameLeavesTheOriginal) {
     EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), kOld) << failing;
     EXPECT_EQ(EntriesIn("."), 1) << failing << ": the temporary file is removed";
   }
-}
-
-TEST(AtomicFileWriter, KeepsPermissionBits) {
-  test::ScratchFolder folder;
-  test::WriteBytes("Aircraft.cfg", kOld);
-  ::chmod("Aircraft.cfg", 0640);
-  ASSERT_FALSE(ReplaceFileContents("Aircraft.cfg", kNew));
-  struct stat st {};
-  ASSERT_EQ(::stat("Aircraft.cfg", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the new file keeps the old one's permissions";
-}
-
-TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
-  test::ScratchFolder folder;
-  fs::create_directory("real");
-  test::WriteBytes("real/target.cfg", kOld);
-  fs::create_symlink("real/target.cfg", "Aircraft.cfg");
-  ASSERT_FALSE(ReplaceFileContents("Aircraft.cfg", kNew));
-  EXPECT_TRUE(fs::is_symlink("Aircraft.cfg")) << "the link is not replaced by a file";
-  EXPECT_EQ(test::ReadBytes("real/target.cfg"), kNew) << "its target gets the new contents";
-  EXPECT_EQ(EntriesIn("real"), 1) << "the temporary file was made beside the target";
-}
-
-TEST(AtomicFileWriter, NewFileGetsTheUsualPermissions) {
-  test::ScratchFolder folder;
-  const mode_t mask = ::umask(022);
-  ASSERT_FALSE(ReplaceFileContents("Aircraft.cfg", kNew));
-  ::umask(mask);
-  struct stat st {};
-  ASSERT_EQ(::stat("Aircraft.cfg", &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u) << "a created file is 0666 less the umask, not 0600";
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // The parsed copy behind TIniFile: reused while the file is unchanged, never once it has changed,
 // even within the file system's timestamp granularity.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,15 +45,13 @@ TEST(IniCache, FileReplacedInAnotherFolderIsSeen) {
 TEST(IniCache, ModificationTimePutBackIsStillSeen) {
   test::ScratchFolder folder;
   test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=k38tc\n");
-  struct stat before {};
-  ::stat("Aircraft.cfg", &before);
+  const fs::file_time_type before = fs::last_write_time("Aircraft.cfg");
   EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.0", "sim", ""), "k38tc");
   std::this_thread::sleep_for(ini::kFineRacyWindow * 2);
   EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.0", "sim", ""), "k38tc");  // now settled
 
   test::WriteBytes("Aircraft.cfg", "[fltsim.0]\nsim=abc12\n");
-  const timespec times[2] = {before.st_atim, before.st_mtim};
-  ::utimensat(AT_FDCWD, "Aircraft.cfg", times, 0);
+  fs::last_write_time("Aircraft.cfg", before);
   EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.0", "sim", ""), "abc12")
       << "a tool that restores the modification time still changes the status-change time";
 }

@@ -16,6 +16,7 @@
 #include "FakeMainWindow.h"
 #include "ProgramState.h"
 #include "ScratchFolder.h"
+#include "SpecialFiles.h"
 #include "StartupCheck.h"
 
 namespace k38 {
@@ -71,10 +72,12 @@ void Make(const std::filesystem::path& path, Entry kind, const std::string& byte
       test::WriteBytes(path, bytes);
       break;
     case Entry::Fifo:
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      if (!test::MakeFifo(path)) GTEST_SKIP() << "this system has no FIFOs in folders";
       break;
     case Entry::Device:
-      if (!test::MakeNullDevice(path)) GTEST_SKIP() << "device nodes need the superuser";
+      if (!test::MakeNullDevice(path)) {
+        GTEST_SKIP() << "device nodes need the superuser (and POSIX: Windows has reserved names)";
+      }
       break;
     case Entry::TooLargeFile:
       test::WriteBytes(path, bytes);

@@ -113,7 +113,9 @@ TEST_F(VariationEntry, RefusedWriteStopsAndTellsThePath) {
     WriteVariationEntry(window);
     FAIL() << "a read-only file must refuse the write";
   } catch (const EIniFileException& error) {
-    EXPECT_STREQ(error.what(), "Unable to write to ./Aircraft.cfg");
+    // The path as the program builds it: ".\\Aircraft.cfg" on Windows.
+    EXPECT_EQ(error.what(),
+              "Unable to write to " + (std::filesystem::path(".") / "Aircraft.cfg").string());
   }
   EXPECT_TRUE(window.GaugeSteps().empty()) << "the gauge does not move for a key not written";
   EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), before);

@@ -3,13 +3,10 @@
 // test's lifetime (the logic uses fixed paths relative to it), then removed and the old working
 // directory restored.
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,9 +17,15 @@ namespace k38::test {
 class ScratchFolder {
  public:
   ScratchFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "k38-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // create_directory says whether the folder is new, so a name in use is never shared.
+    std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      if (attempt == 100) throw std::runtime_error("cannot create a scratch folder");
+      std::filesystem::path candidate =
+          base / ("k38-test-" + std::to_string(random() % 1'000'000'000));
+      if (std::filesystem::create_directory(candidate)) path_ = std::move(candidate);
+    }
     std::filesystem::current_path(path_);
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -56,11 +59,11 @@ inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-/// A null device node at `path` (in the scratch folder, never a link to the system's own: a
-/// faulty writer would replace only this node). False where device nodes cannot be made (not
-/// root).
-inline bool MakeNullDevice(const std::filesystem::path& path) {
-  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+// Takes every write permission away: on Windows this is the read-only attribute.
+inline void MakeReadOnly(const std::filesystem::path& path) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(path, perms::owner_write | perms::group_write | perms::others_write,
+                               std::filesystem::perm_options::remove);
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileNames.h"
 #include "TZipMaster.h"
 #include "ZipDirectory.h"
 #include "ZipTestSupport.h"
@@ -38,6 +39,9 @@ Row Encrypted(const char* f, std::vector<std::string> files, const char* pw = "s
 }
 // A damaged archive: the reading fails, so the extraction reports it missing.
 Row Unreadable(const char* f) { return {f, 0, {}, 1}; }
+
+// Rows where Windows' naming rules give another result.
+bool Windows() { return fileio::SystemNameRules() == fileio::NameRules::Windows; }
 
 const std::vector<std::string> kBasic{"alpha.txt", "beta.txt", "gamma.bin"};
 const std::vector<std::string> kAlphaGamma{"alpha.txt", "gamma.bin"};
@@ -163,20 +167,28 @@ INSTANTIATE_TEST_SUITE_P(
         Unpacks("libzip-testempty.zip", {}),
         Unpacks("zero_byte.zip", {"empty_deflated.txt", "empty_stored.txt", "nonempty.txt"}),
         // "*.*" selects names without a dot too.
-        Unpacks("no_dot_names.zip",
-                {"LICENSE", "Makefile", "README", "file.with.dots.txt", "trailingdot."}),
+        // Windows cannot hold a name ending in a dot: refused and reported.
+        Windows()
+            ? Unpacks("no_dot_names.zip", {"LICENSE", "Makefile", "README", "file.with.dots.txt"},
+                      1)
+            : Unpacks("no_dot_names.zip",
+                      {"LICENSE", "Makefile", "README", "file.with.dots.txt", "trailingdot."}),
         Unpacks("bigzero.zip", {"zeros.bin"}), Unpacks("zip64.zip", kAlphaGamma),
         Unpacks("data_descriptor.zip", {"alpha.txt", "beta.txt"}),
         Unpacks("data_descriptor_nosig.zip", {"alpha.txt", "beta.txt"}),
         // Same names: the later entry replaces the earlier one; both count as unpacked.
         Row{"dup_names.zip", 2, {"panel.cfg"}}, Row{"dup_same_path.zip", 2, {"panel.cfg"}},
         Row{"libzip-filename_duplicate.zip", 2, {"test1"}},
-        Unpacks("dup_names_case.zip", {"PANEL.CFG", "Panel.cfg"}), Unreadable("not_a_zip.zip"),
-        Unreadable("zero_length.zip"), Unreadable("truncated_eocd.zip"),
-        Unreadable("truncated_half.zip"), Unreadable("cd_bad_signature.zip"),
-        Unreadable("cd_cut_short.zip"), Unreadable("cd_name_overflow.zip"),
-        Unreadable("eocd_count_mismatch.zip"), Unreadable("comment_length_long.zip"),
-        Unreadable("overlap_local_header.zip"),
+        // Names differing in case only are one file on Windows: the second replaces the first's
+        // contents, and the name keeps the first's spelling (so under wine; the replacing rename
+        // is given the second's).
+        Windows() ? Row{"dup_names_case.zip", 2, {"Panel.cfg"}}
+                  : Unpacks("dup_names_case.zip", {"PANEL.CFG", "Panel.cfg"}),
+        Unreadable("not_a_zip.zip"), Unreadable("zero_length.zip"),
+        Unreadable("truncated_eocd.zip"), Unreadable("truncated_half.zip"),
+        Unreadable("cd_bad_signature.zip"), Unreadable("cd_cut_short.zip"),
+        Unreadable("cd_name_overflow.zip"), Unreadable("eocd_count_mismatch.zip"),
+        Unreadable("comment_length_long.zip"), Unreadable("overlap_local_header.zip"),
         // A damaged local header fails that entry only; the others are unpacked.
         Unpacks("local_bad_signature.zip", {"beta.txt", "gamma.bin"}, 1),
         // The local header names another file: refused, and its name is never used.
@@ -205,8 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
         Unpacks("zipslip_colon.zip", {"good.txt"}, 2),
         Unpacks("zipslip_dotnames.zip", {"good.txt"}, 3),
         Unpacks("symlink.zip", {"good.txt", "payload.txt"}, 2),
-        Unpacks("windows_reserved_names.zip",
-                {"CON", "a<b>c|d?.txt", "aux.bmp", "good.txt", "nul.txt", "trailing space "}),
+        // Windows cannot hold five of these names: each is refused and reported.
+        Windows() ? Unpacks("windows_reserved_names.zip", {"good.txt"}, 5)
+                  : Unpacks("windows_reserved_names.zip",
+                            {"CON", "a<b>c|d?.txt", "aux.bmp", "good.txt", "nul.txt",
+                             "trailing space "}),
         Unpacks("long_names.zip", {std::string(251, 'L') + ".txt", "good.txt"}, 1),
         Unpacks("crc_mismatch_stored.zip", {"ok.txt"}, 1),
         Unpacks("crc_mismatch_deflate.zip", {"ok.txt"}, 1),

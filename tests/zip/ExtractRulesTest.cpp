@@ -1,14 +1,12 @@
-// The unpacking rules on archives made here: flat, replace, keep, links, failures that destroy
-// nothing, a missing destination, progress, and the library's C boundary.
+// The unpacking rules on archives made here: flat, replace, keep, failures that destroy nothing, a
+// missing destination, progress, and the library's C boundary. (Links and a refused write:
+// ExtractRulesPosixTest.cpp.)
 
-#include <dlfcn.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <random>
 #include <stdexcept>
 
 #include "ExtractFixture.h"
+#include "Library.h"
 #include "UnzDll.h"
 
 namespace k38::test {
@@ -61,27 +59,6 @@ TEST_F(RulesTest, WithoutOverwriteExistingFilesAreKept) {
   EXPECT_TRUE(host.shown.empty()) << "the library's messages are kept, not shown";
 }
 
-TEST_F(RulesTest, ALinkAtTheNameIsReplacedNeverFollowed) {
-  WriteFile(dir / "outside" / "victim.txt", "victim");
-  fs::create_symlink("../outside/victim.txt", dest / "a.txt");
-  fs::create_symlink("../outside/absent.txt", dest / "b.txt");
-  Prepare(MakeZip({{"a.txt", "alpha"}, {"b.txt", "beta"}}));
-  EXPECT_EQ(zm.Extract(), 2);
-  EXPECT_FALSE(fs::is_symlink(dest / "a.txt")) << "the link itself is replaced";
-  EXPECT_EQ(ReadFile(dest / "a.txt"), "alpha");
-  EXPECT_EQ(ReadFile(dir / "outside" / "victim.txt"), "victim") << "its target is untouched";
-  EXPECT_FALSE(fs::exists(dir / "outside" / "absent.txt")) << "a dangling link is not followed";
-}
-
-TEST_F(RulesTest, ALinkIsKeptWithoutOverwriteAndStillNotFollowed) {
-  fs::create_symlink("../outside/absent.txt", dest / "a.txt");
-  Prepare(MakeZip({{"a.txt", "alpha"}}));
-  zm.ExtrOptions().Exclude(ExtrOverWrite);
-  EXPECT_EQ(zm.Extract(), 0);
-  EXPECT_TRUE(fs::is_symlink(dest / "a.txt"));
-  EXPECT_FALSE(fs::exists(dir / "outside" / "absent.txt"));
-}
-
 TEST_F(RulesTest, ADamagedEntryLeavesTheOldFileAndGoesOn) {
   std::string zip = MakeZip({{"a.txt", "alpha alpha alpha"}, {"b.txt", "beta"}});
   zip[30 + 5 + 3] ^= 0x20;  // a data byte of the stored a.txt: its CRC no longer matches
@@ -93,27 +70,6 @@ TEST_F(RulesTest, ADamagedEntryLeavesTheOldFileAndGoesOn) {
   EXPECT_TRUE(Leftovers(dest).empty()) << "no partial file is left";
   ASSERT_EQ(zm.ErrorTexts().size(), 1u);
   EXPECT_NE(zm.ErrorTexts()[0].find("\"a.txt\""), std::string::npos) << zm.ErrorTexts()[0];
-}
-
-TEST_F(RulesTest, ARefusedWriteLeavesTheOldFile) {
-  WriteFile(dest / "big.bin", "old");
-  Prepare(
-      MakeZip({{"big.bin", RandomBytes(std::size_t{256} * 1024, 1), true}, {"small.txt", "s"}}));
-  // A file size limit makes the write fail part-way, as a full disk would (and works as root).
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = rlim_t{100} * 1024;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const int count = zm.Extract();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(count, 1);
-  EXPECT_EQ(ReadFile(dest / "big.bin"), "old");
-  EXPECT_EQ(ReadFile(dest / "small.txt"), "s");
-  EXPECT_TRUE(Leftovers(dest).empty());
-  EXPECT_TRUE(zm.HadErrors());
 }
 
 TEST_F(RulesTest, AMissingDestinationUnpacksNothingAnywhere) {
@@ -198,17 +154,6 @@ TEST_F(RulesTest, AnExceptionFromTheHostStopsTheRunAndIsPassedOn) {
   EXPECT_TRUE(Leftovers(dest).empty());
 }
 
-TEST_F(RulesTest, DirNamesRecreatesFoldersInsideOnly) {
-  fs::create_symlink("../outside", dest / "linked");
-  Prepare(MakeZip({{"tex/sub/a.bmp", "A"}, {"../../up.txt", "U"}, {"linked/evil.txt", "E"}}));
-  zm.ExtrOptions().Include(ExtrDirNames);
-  EXPECT_EQ(zm.Extract(), 2);
-  EXPECT_EQ(ReadFile(dest / "tex" / "sub" / "a.bmp"), "A");
-  EXPECT_EQ(ReadFile(dest / "up.txt"), "U") << "climbing elements are dropped";
-  EXPECT_TRUE(fs::is_empty(dir / "outside")) << "a linked folder is refused, not followed";
-  EXPECT_EQ(zm.ErrorTexts().size(), 1u);
-}
-
 TEST_F(RulesTest, EmptyArchiveUnpacksNothingWithoutErrors) {
   Prepare(MakeZip({}));
   EXPECT_EQ(zm.Count(), 0);
@@ -220,13 +165,11 @@ TEST_F(RulesTest, EmptyArchiveUnpacksNothingWithoutErrors) {
 class BoundaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle = ::dlopen(BuiltUnzDll().c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << ::dlerror();
-    exec = reinterpret_cast<UnzDllExecFn>(::dlsym(handle, "UnzDllExec"));
+    std::string error;
+    library = fileio::Library::Load(BuiltUnzDll().string(), error);
+    ASSERT_TRUE(library.IsLoaded()) << error;
+    exec = library.Entry<UnzDllExecFn>("UnzDllExec");
     ASSERT_NE(exec, nullptr);
-  }
-  void TearDown() override {
-    if (handle) ::dlclose(handle);
   }
   static int32_t Collect(UnzCallbackData* d, void* user) {
     if (d->kind == UNZ_CB_MESSAGE) static_cast<std::vector<std::string>*>(user)->push_back(d->text);
@@ -245,7 +188,7 @@ class BoundaryTest : public ::testing::Test {
     return r;
   }
 
-  void* handle = nullptr;
+  fileio::Library library;
   UnzDllExecFn exec = nullptr;
   std::string archivePath, destinationPath;
   std::vector<std::string> messages;

@@ -1,10 +1,10 @@
 // Loading the unzip library: from the data folder, by the system's search, or not at all.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "Library.h"
 #include "TZipMaster.h"
 #include "ZipTestSupport.h"
 
@@ -13,13 +13,12 @@ namespace {
 
 bool OnLibraryPathRun() { return std::getenv("K38_UNZDLL_ON_LIBRARY_PATH") != nullptr; }
 
+// The component still holds the library, so loading it again reaches the same copy and its count.
 int ExecCalls(const fs::path& fake) {
-  void* h = ::dlopen(fake.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (h == nullptr) return -1;
-  auto calls = reinterpret_cast<int32_t (*)()>(::dlsym(h, "FakeUnzExecCalls"));
-  const int n = calls != nullptr ? calls() : -1;
-  ::dlclose(h);
-  return n;
+  std::string error;
+  const fileio::Library library = fileio::Library::Load(fake.string(), error);
+  auto calls = library.Entry<int32_t (*)()>("FakeUnzExecCalls");
+  return calls != nullptr ? calls() : -1;
 }
 
 class LoadingTest : public ::testing::Test {

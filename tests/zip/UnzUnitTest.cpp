@@ -60,6 +60,7 @@ struct NameCase {
   bool ok;
   std::string file;
   std::vector<std::string> folders;
+  fileio::NameRules rules = fileio::NameRules::Posix;
 };
 std::ostream& operator<<(std::ostream& o, const NameCase& c) { return o << c.label; }
 
@@ -67,7 +68,7 @@ class TargetNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(TargetNameTest, LandsInsideTheDestination) {
   const NameCase& c = GetParam();
-  TargetName t = MakeTargetName(c.stored, c.keepFolders);
+  TargetName t = MakeTargetName(c.stored, c.keepFolders, c.rules);
   ASSERT_EQ(t.ok, c.ok) << t.refusal;
   if (!c.ok) {
     EXPECT_FALSE(t.refusal.empty()) << "a refusal says why";
@@ -94,6 +95,47 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"DriveRelativeRefused", "C:evil.txt", false, false, "", {}},
         NameCase{"NulRefused", std::string("te\0t", 4), false, false, "", {}},
         NameCase{"SpacesKept", "trailing space ", false, true, "trailing space ", {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Under Windows' rules the names Windows cannot hold are refused; names that only look like them
+// are kept. (The rules of the running system are the default; these rows name theirs.)
+constexpr auto kWindows = fileio::NameRules::Windows;
+INSTANTIATE_TEST_SUITE_P(
+    WindowsNames, TargetNameTest,
+    ::testing::Values(
+        NameCase{"LessThanRefused", "a<b.bmp", false, false, "", {}, kWindows},
+        NameCase{"GreaterThanRefused", "a>b.bmp", false, false, "", {}, kWindows},
+        NameCase{"QuoteRefused", "say \"hi\".txt", false, false, "", {}, kWindows},
+        NameCase{"PipeRefused", "a|b.txt", false, false, "", {}, kWindows},
+        NameCase{"QuestionMarkRefused", "why?.txt", false, false, "", {}, kWindows},
+        NameCase{"StarRefused", "*.bmp", false, false, "", {}, kWindows},
+        NameCase{"ControlCharacterRefused", "a\x01b.txt", false, false, "", {}, kWindows},
+        NameCase{"TabRefused", "a\tb.txt", false, false, "", {}, kWindows},
+        NameCase{"DelRefused", "a\x7f.txt", false, false, "", {}, kWindows},
+        NameCase{"TrailingDotRefused", "readme.", false, false, "", {}, kWindows},
+        NameCase{"TrailingSpaceRefused", "trailing space ", false, false, "", {}, kWindows},
+        NameCase{"DeviceRefused", "CON", false, false, "", {}, kWindows},
+        NameCase{"DeviceWithExtensionRefused", "nul.txt", false, false, "", {}, kWindows},
+        NameCase{"DeviceInAnyCaseRefused", "Aux.Bmp", false, false, "", {}, kWindows},
+        NameCase{"DeviceBeforeSpacesRefused", "prn .txt", false, false, "", {}, kWindows},
+        NameCase{"NumberedDeviceRefused", "com1.bmp", false, false, "", {}, kWindows},
+        NameCase{"PrinterPortRefused", "LPT9", false, false, "", {}, kWindows},
+        NameCase{"ConsoleInputRefused", "conin$", false, false, "", {}, kWindows},
+        NameCase{"DeviceFolderRefused", "aux/x.txt", true, false, "", {}, kWindows},
+        NameCase{"TrailingDotFolderRefused", "tex./x.txt", true, false, "", {}, kWindows},
+        NameCase{"StarFolderRefused", "*/x.txt", true, false, "", {}, kWindows},
+        NameCase{"DeviceFolderDroppedWhenFlat", "aux/x.txt", false, true, "x.txt", {}, kWindows},
+        NameCase{"LongerThanADeviceKept", "CONSOLE.txt", false, true, "CONSOLE.txt", {}, kWindows},
+        NameCase{"DeviceNumberTenKept", "COM10.bmp", false, true, "COM10.bmp", {}, kWindows},
+        NameCase{"DevicePrefixKept", "nul_map.bmp", false, true, "nul_map.bmp", {}, kWindows},
+        NameCase{"DeviceAfterTheDotKept", "map.con", false, true, "map.con", {}, kWindows},
+        NameCase{"InnerDotsKept", "k38.tail.bmp", false, true, "k38.tail.bmp", {}, kWindows},
+        NameCase{"Utf8Kept", "\xc3\x96lfarbe.bmp", false, true, "\xc3\x96lfarbe.bmp", {}, kWindows},
+        NameCase{"LeadingSpaceKept", " read me.txt", false, true, " read me.txt", {}, kWindows},
+        NameCase{"ColonRefusedToo", "good.txt:stream", false, false, "", {}, kWindows},
+        NameCase{"DeviceKeptUnderPosixRules", "nul.txt", false, true, "nul.txt", {}},
+        NameCase{"AngleKeptUnderPosixRules", "a<b.bmp", false, true, "a<b.bmp", {}},
+        NameCase{"TrailingDotKeptUnderPosixRules", "readme.", false, true, "readme.", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,7 @@
+#include "FileNames.h"
+
+namespace k38::fileio {
+
+NameRules SystemNameRules() { return NameRules::Windows; }
+
+}  // namespace k38::fileio
