@@ -11,7 +11,11 @@
 //   driver read-gauge CAPTION              the gauge: position, range and the text it shows
 //   driver box CAPTION [SECONDS]           waits for a message box; prints its text and buttons
 //   driver answer CAPTION BUTTON [SECONDS] waits for the box, prints it, presses BUTTON
+//   driver start PROGRAM                   runs PROGRAM in the desktop K38_DESKTOP, waits for it
 //
+// With K38_DESKTOP set, every command works in that desktop: a desktop of the run's own keeps the
+// test apart from windows of other runs in the same wine prefix, and from a desktop process that
+// was started before the run's X server.
 // Buttons are pressed with a posted BM_CLICK, so a modal box the press opens does not block the
 // driver. Texts are printed as UTF-8 with line breaks as "\n", one control per line.
 // Exit status: 0 done, 1 not found or not possible (said on stderr), 2 usage.
@@ -260,9 +264,61 @@ int Usage() {
   return 2;
 }
 
+// The desktop the program runs in, when the environment names one (K38_DESKTOP).
+std::wstring DesktopName() {
+  wchar_t name[128] = {};
+  const DWORD length = GetEnvironmentVariableW(L"K38_DESKTOP", name, 128);
+  return length > 0 && length < 128 ? std::wstring(name, length) : std::wstring();
+}
+
+// Runs the program in the named desktop and waits for it; its exit status becomes ours. A desktop
+// of its own is drawn by a desktop process started for it now, on the X display of this run.
+int Start(const std::wstring& desktop, const std::wstring& program) {
+  HDESK made = CreateDesktopW(desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  if (made == nullptr) {
+    return Fail("cannot make the desktop", desktop);
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  std::wstring desktopName = desktop;
+  startup.lpDesktop = desktopName.data();
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &process) == FALSE) {
+    CloseDesktop(made);
+    return Fail("cannot start", program);
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseDesktop(made);
+  return static_cast<int>(status);
+}
+
 int Run(const std::vector<std::wstring>& args) {
   if (args.size() < 2) {
     return Usage();
+  }
+  const std::wstring desktop = DesktopName();
+  if (args[0] == L"start") {
+    return desktop.empty() ? Fail("no desktop named in", L"K38_DESKTOP") : Start(desktop, args[1]);
+  }
+  // Windows are found in the program's desktop only: this thread joins it before it owns any.
+  if (!desktop.empty()) {
+    // The program's start may still be making it.
+    HDESK joined = nullptr;
+    for (int tries = 0; joined == nullptr && tries < 200; ++tries) {
+      joined = OpenDesktopW(desktop.c_str(), 0, FALSE, GENERIC_ALL);
+      if (joined == nullptr) {
+        Sleep(kPollMs);
+      }
+    }
+    if (joined == nullptr || SetThreadDesktop(joined) == FALSE) {
+      return Fail("cannot join the desktop", desktop);
+    }
   }
   const std::wstring& command = args[0];
   const std::wstring& caption = args[1];

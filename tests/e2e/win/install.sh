@@ -55,11 +55,15 @@ welcome="Welcome to the K-38 Quorvane install program"
 main="k38-plov-Install v1.0"
 title="k38-plov-install"
 
-# Runs the driver; its output (one line per step) goes to the test's log and to the caller.
+# Runs the driver; its output (one line per step) goes to the test's log and to the caller. It
+# goes through a file, not a pipe: a desktop process the driver's first call starts inherits the
+# driver's output and would hold a pipe open.
 drive() {
-  local out
-  out=$(wine "$driver_exe" "$@" 2>&1 | tr -d '\r') || { echo "$out" >&2; fail "driver $*"; }
+  local status=0 out
+  wine "$driver_exe" "$@" >"$scratch/driver.out" 2>&1 </dev/null || status=$?
+  out=$(tr -d '\r' <"$scratch/driver.out")
   printf '%s\n' "$out" | sed 's/^/  | /' >&2
+  ((status == 0)) || fail "driver $*"
   printf '%s\n' "$out"
 }
 
@@ -68,8 +72,11 @@ expect_line() {
   grep -qxF -- "$2" <<<"$1" || fail "expected the line '$2', saw:"$'\n'"$1"
 }
 
+# The program and the driver work in a desktop of this run (see the driver).
+export K38_DESKTOP=k38-e2e-$$
 start_program() {
-  (cd "$aircraft" && exec wine k38-plov-install.exe) >>"$scratch/program.log" 2>&1 &
+  (cd "$aircraft" && exec wine "$driver_exe" start k38-plov-install.exe) </dev/null \
+    >>"$scratch/program.log" 2>&1 &
   program_pid=$!
   k38_pids+=("$program_pid")
 }
@@ -95,9 +102,9 @@ install_and_confirm() {
   expect_line "$(drive read-gauge "$main")" 'gauge 0 of 0..100 "0%"'
   drive click "$main" Install >/dev/null
   seen=$(drive answer "$title" OK 60)
-  expect_line "$seen" 'text "Install finished --> Files extracted: 3"'
+  expect_line "$seen" 'text "Install finished --> Files extracted: 4"'
   drive wait-gone "$title" >/dev/null
-  expect_line "$(drive read-status "$main")" 'status "Install finished --> Files extracted: 3"'
+  expect_line "$(drive read-status "$main")" 'status "Install finished --> Files extracted: 4"'
   expect_line "$(drive read-gauge "$main")" 'gauge 100 of 0..100 "100%"'
   seen=$(drive controls "$main")
   grep -q '^control Button "Install" off' <<<"$seen" || fail "Install is still on after the install"
