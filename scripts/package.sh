@@ -41,7 +41,7 @@ scripts/deps-windows.sh
 build=build/package-win
 cmake --preset win -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DK38_LIVERY_DIR="$textures" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${K38_JOBS:-$(nproc)}"
 layout=$dist/k38-plov-windows
 cmake --install "$build" --prefix "$layout" >/dev/null
 scripts/check-imports.sh "$layout/k38-plov-install.exe"
