@@ -4,6 +4,7 @@
 
 #include "FileStatus.h"
 #include "Folder.h"
+#include "StaleTempFiles.h"
 
 namespace k38::ini {
 
@@ -13,6 +14,12 @@ namespace fs = std::filesystem;
 
 // Durability of the rename itself; the new file is complete either way, so a failure is ignored.
 void FlushFolder(const fileio::Folder& folder) { [[maybe_unused]] auto ignored = folder.Flush(); }
+
+fs::path FolderOf(const fs::path& target) {
+  return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+std::string TempPrefixFor(const std::string& name) { return "." + name + ".tmp-"; }
 
 }  // namespace
 
@@ -25,6 +32,7 @@ FileWriteCalls FileWriteCalls::Standard() {
       [](fileio::TempFile& temporary, const std::string& name) {
         return temporary.ReplaceAs(name);
       },
+      {},
   };
 }
 
@@ -44,6 +52,20 @@ fs::path ResolveLinks(const fs::path& path, std::error_code& error) {
   return {};
 }
 
+fileio::FileLock LockForReplacing(const fs::path& path, std::error_code& error) {
+  const fs::path target = ResolveLinks(path, error);
+  if (error) return {};
+  fileio::FileError failed;
+  const fileio::Folder folder = fileio::Folder::Open(FolderOf(target), failed);
+  if (!failed) {
+    fileio::FileLock lock =
+        fileio::FileLock::Acquire(folder, "." + target.filename().string() + ".lock", failed);
+    if (!failed) return lock;
+  }
+  error = failed.Code();
+  return {};
+}
+
 std::error_code ReplaceFileContents(const fs::path& path, std::string_view bytes,
                                     const FileWriteCalls& calls) {
   std::error_code error;
@@ -60,15 +82,18 @@ std::error_code ReplaceFileContents(const fs::path& path, std::string_view bytes
     if ((failed = fileio::CheckWritable(target))) return failed.Code();
   }
 
-  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const fileio::Folder folder = fileio::Folder::Open(parent, failed);
+  const fileio::Folder folder = fileio::Folder::Open(FolderOf(target), failed);
   if (failed) return failed.Code();
   const std::string name = target.filename().string();
-  fileio::TempFile temporary = fileio::TempFile::Create(folder, "." + name + ".tmp-", failed);
+  fileio::RemoveStaleTempFiles(folder, TempPrefixFor(name));
+  fileio::TempFile temporary = fileio::TempFile::Create(folder, TempPrefixFor(name), failed);
   if (failed) return failed.Code();
   if (old && (failed = temporary.TakeAttributesOf(*old))) return failed.Code();
   if ((failed = calls.write(temporary.Contents(), bytes))) return failed.Code();
   if ((failed = calls.flush(temporary.Contents()))) return failed.Code();
+  if (calls.stillCurrent && !calls.stillCurrent()) {
+    return std::make_error_code(std::errc::resource_unavailable_try_again);
+  }
   if ((failed = calls.replace(temporary, name))) return failed.Code();
   FlushFolder(folder);
   return {};

@@ -14,6 +14,14 @@
 // - The new file keeps the old one's permission bits and, where the process may set them, its
 //   owner and group. A new file gets the usual permissions of a created file (0666 less umask).
 // - Hard links to the old file keep the old contents: the name gets a new file.
+// - Just before the rename the caller may look at the target once more (stillCurrent): when it
+//   answers no, nothing is renamed, the temporary file is removed and the error is
+//   std::errc::resource_unavailable_try_again, so the caller can redo its edit on what is there.
+// - Temporary files of this naming beside the target whose process no longer runs (left by a
+//   kill while their name existed) are removed at each write.
+//
+// Writers of one file exclude each other only while they hold LockForReplacing's lock around
+// their read and their replacement; ReplaceFileContents takes no lock itself.
 //
 // The last steps go through FileWriteCalls so a test can make any of them fail (a writer that
 // fails at byte N, a full disk, a rename that is refused).
@@ -26,6 +34,7 @@
 
 #include "File.h"
 #include "FileError.h"
+#include "FileLock.h"
 #include "TempFile.h"
 
 namespace k38::ini {
@@ -36,6 +45,9 @@ struct FileWriteCalls {
   std::function<fileio::FileError(fileio::File& file, std::string_view bytes)> write;
   std::function<fileio::FileError(fileio::File& file)> flush;
   std::function<fileio::FileError(fileio::TempFile& temporary, const std::string& name)> replace;
+  /// Asked after the flush, right before the rename: is the target still the file the new
+  /// contents were made from? Empty: not asked.
+  std::function<bool()> stillCurrent;
 
   static FileWriteCalls Standard();
 };
@@ -43,6 +55,12 @@ struct FileWriteCalls {
 /// The final target of `path` after following symbolic links (relative links resolve against
 /// the link's folder). A path that is not a link is returned as it is. Fails on a link loop.
 std::filesystem::path ResolveLinks(const std::filesystem::path& path, std::error_code& error);
+
+/// Waits for the lock that writers of `path` (its final target, links followed) hold around each
+/// read-modify-replace, and holds it until the object goes. The lock file is ".<name>.lock"
+/// beside the target, there only while the lock is held. Never hold it across a question to the
+/// user: another writer waits for it.
+fileio::FileLock LockForReplacing(const std::filesystem::path& path, std::error_code& error);
 
 /// Replaces the contents of `path` (created if missing) with `bytes`. Returns an empty error code
 /// on success.

@@ -7,6 +7,7 @@
 #include "IniEditor.h"
 #include "IniEncoding.h"
 #include "IniFileCache.h"
+#include "IniFileEdit.h"
 
 namespace k38 {
 
@@ -59,22 +60,24 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
   if (!ini::IsWritableSectionName(section) || !ini::IsWritableKeyName(ident)) ThrowWriteError();
 
-  const ini::LoadedDocument loaded = ini::LoadDocument(fileName_);
-  // Writing over a file we could not read would lose everything in it.
-  if (loaded.state != ini::FileState::Read && loaded.state != ini::FileState::Missing) {
-    ThrowWriteError();
-  }
-  const ini::IniDocument& document = *loaded.document;
-  std::string text =
-      ini::SetValue(document, ToDocumentText(document, section), ToDocumentText(document, ident),
-                    ToDocumentText(document, ini::SingleLineValue(value)));
-  auto updated = std::make_shared<const ini::IniDocument>(std::move(text), document.Encoding(),
-                                                          document.OddByte());
-  const std::string bytes = updated->FileBytes();
-  // A file we would refuse to read back is not written.
-  if (bytes.size() > ini::kMaxFileBytes) ThrowWriteError();
-  if (ini::ReplaceFileContents(fileName_, bytes)) ThrowWriteError();
-  ini::RememberDocument(fileName_, std::move(updated));
+  // Read, edited and replaced under the writers' lock; made again when the file changed.
+  const auto edit = [&](const ini::LoadedDocument& loaded) {
+    // Writing over a file we could not read would lose everything in it.
+    if (loaded.state != ini::FileState::Read && loaded.state != ini::FileState::Missing) {
+      ThrowWriteError();
+    }
+    const ini::IniDocument& document = *loaded.document;
+    std::string text =
+        ini::SetValue(document, ToDocumentText(document, section), ToDocumentText(document, ident),
+                      ToDocumentText(document, ini::SingleLineValue(value)));
+    auto updated = std::make_shared<const ini::IniDocument>(std::move(text), document.Encoding(),
+                                                            document.OddByte());
+    std::string bytes = updated->FileBytes();
+    // A file we would refuse to read back is not written.
+    if (bytes.size() > ini::kMaxFileBytes) ThrowWriteError();
+    return ini::DocumentEdit{std::move(bytes), std::move(updated)};
+  };
+  if (ini::EditDocument(fileName_, edit)) ThrowWriteError();
 }
 
 void TIniFile::UpdateFile() noexcept {}

@@ -1,0 +1,50 @@
+#include "StaleTempFiles.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "Process.h"
+
+namespace k38::fileio {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process id in a name "<prefix><digits>-<rest>", or nothing for a name of another form.
+std::optional<std::uint64_t> OwnerOf(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  std::uint64_t id = 0;
+  const auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), id);
+  // No process has the id 0, so no file of ours carries it.
+  if (failed != std::errc() || end == name.data() || id == 0) return std::nullopt;
+  const std::string_view rest(end, static_cast<std::size_t>(name.data() + name.size() - end));
+  if (rest.size() < 2 || rest.front() != '-') return std::nullopt;
+  return id;
+}
+
+}  // namespace
+
+int RemoveStaleTempFiles(const Folder& folder, std::string_view prefix) {
+  int removed = 0;
+  std::error_code error;
+  const std::uint64_t self = CurrentProcessId();
+  for (fs::directory_iterator it(folder.Path(), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const std::optional<std::uint64_t> owner = OwnerOf(name, prefix);
+    if (!owner || *owner == self || ProcessRuns(*owner)) continue;
+    std::error_code ignored;
+    // symlink_status: a link of such a name is not ours to judge by its target.
+    if (!fs::is_regular_file(it->symlink_status(ignored))) continue;
+    if (fs::remove(it->path(), ignored)) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace k38::fileio
