@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build (with the benchmarks, so they keep compiling), then
-# the same tests under ASan and UBSan; then checks the formatting and runs clang-tidy. Warnings
-# are errors in both builds, an absent test corpus fails the configure (K38_CORPUS_DIR in the
-# environment names another one), and the refusals an ordinary user meets run as "nobody".
-# Installs what it needs on Debian 12 when it is missing. Exits non-zero on any failure.
+# the same tests under ASan and UBSan, then the Windows build's core and library tests under wine
+# (its dependencies cross-built first, once); then checks the formatting and runs clang-tidy.
+# Warnings are errors in all three builds, an absent test corpus fails the configure
+# (K38_CORPUS_DIR in the environment names another one), and the refusals an ordinary user meets
+# run as "nobody". Installs what it needs on Debian 12 when it is missing. Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +22,12 @@ for preset in dev asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== win: dependencies, configure, build, test under wine"
+scripts/deps-windows.sh -j "$jobs"
+cmake --preset win -DK38_CORPUS_DIR="$corpus" >/dev/null
+cmake --build --preset win -j "$jobs"
+scripts/wine-ctest.sh win -j "$jobs"
 
 # Both checks run, so one run lists every difference and every finding.
 checks=0

@@ -168,11 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         Unpacks("zero_byte.zip", {"empty_deflated.txt", "empty_stored.txt", "nonempty.txt"}),
         // "*.*" selects names without a dot too.
         // Windows cannot hold a name ending in a dot: refused and reported.
-        Windows()
-            ? Unpacks("no_dot_names.zip", {"LICENSE", "Makefile", "README", "file.with.dots.txt"},
-                      1)
-            : Unpacks("no_dot_names.zip",
-                      {"LICENSE", "Makefile", "README", "file.with.dots.txt", "trailingdot."}),
+        Windows() ? Unpacks("no_dot_names.zip",
+                            {"LICENSE", "Makefile", "README", "file.with.dots.txt"}, 1)
+                  : Unpacks("no_dot_names.zip", {"LICENSE", "Makefile", "README",
+                                                 "file.with.dots.txt", "trailingdot."}),
         Unpacks("bigzero.zip", {"zeros.bin"}), Unpacks("zip64.zip", kAlphaGamma),
         Unpacks("data_descriptor.zip", {"alpha.txt", "beta.txt"}),
         Unpacks("data_descriptor_nosig.zip", {"alpha.txt", "beta.txt"}),
@@ -218,10 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
         Unpacks("zipslip_dotnames.zip", {"good.txt"}, 3),
         Unpacks("symlink.zip", {"good.txt", "payload.txt"}, 2),
         // Windows cannot hold five of these names: each is refused and reported.
-        Windows() ? Unpacks("windows_reserved_names.zip", {"good.txt"}, 5)
-                  : Unpacks("windows_reserved_names.zip",
-                            {"CON", "a<b>c|d?.txt", "aux.bmp", "good.txt", "nul.txt",
-                             "trailing space "}),
+        Windows()
+            ? Unpacks("windows_reserved_names.zip", {"good.txt"}, 5)
+            : Unpacks("windows_reserved_names.zip",
+                      {"CON", "a<b>c|d?.txt", "aux.bmp", "good.txt", "nul.txt", "trailing space "}),
         Unpacks("long_names.zip", {std::string(251, 'L') + ".txt", "good.txt"}, 1),
         Unpacks("crc_mismatch_stored.zip", {"ok.txt"}, 1),
         Unpacks("crc_mismatch_deflate.zip", {"ok.txt"}, 1),
