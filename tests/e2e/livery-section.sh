@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The section the installer writes for the demo livery in slot $1 (default 3), after the blank
 # line it puts before a new section; sourced by the end-to-end scripts of both builds.
 k38_expected_section() {

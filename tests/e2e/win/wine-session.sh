@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Wine for the Windows end-to-end scripts; sourced after the X server is up.
 #
 # wine's helper processes inherit the output of the first program started in a prefix, and the
