@@ -20,7 +20,7 @@ fi
 if $windows; then
   scripts/deps-windows.sh
   build=build/demo-win
-  cmake --preset win -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --preset win -B "$build" -DCMAKE_BUILD_TYPE=Release -DK38_WERROR=OFF -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$build" -j "${K38_JOBS:-$(nproc)}"
   dest=demo/aircraft-windows
   rm -rf "$dest"

@@ -39,7 +39,8 @@ fi
 
 scripts/deps-windows.sh
 build=build/package-win
-cmake --preset win -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+# A release for users: warnings are errors in the developer builds only.
+cmake --preset win -B "$build" -DCMAKE_BUILD_TYPE=Release -DK38_WERROR=OFF -DBUILD_TESTING=OFF \
   -DK38_LIVERY_DIR="$textures" >/dev/null
 cmake --build "$build" -j "${K38_JOBS:-$(nproc)}"
 layout=$dist/k38-plov-windows
