@@ -9,7 +9,7 @@
 //   driver click CAPTION TEXT              presses the enabled button TEXT ("&" may be left out)
 //   driver read-status CAPTION             the main window's status line
 //   driver read-gauge CAPTION              the gauge: position, range and the text it shows
-//   driver box CAPTION [SECONDS]           waits for a message box; prints its text and buttons
+//   driver box CAPTION [SECONDS]           waits for a message box; prints its icon, text, buttons
 //   driver answer CAPTION BUTTON [SECONDS] waits for the box, prints it, presses BUTTON
 //   driver start PROGRAM                   runs PROGRAM in the desktop K38_DESKTOP, waits for it
 //
@@ -210,12 +210,18 @@ int Press(HWND window, const std::wstring& text) {
   return 0;
 }
 
-// A message box: its text (the static controls with text; the icon has none) and its buttons.
+// A message box: its icon when it shows one, its text and its buttons.
 void PrintBox(HWND box) {
   std::printf("box \"%s\"\n", Printable(CaptionOf(box)).c_str());
   for (const HWND control : Controls(box)) {
     const std::wstring text = TextOf(control);
-    if (IsClass(control, L"Static") && !text.empty()) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    if (IsClass(control, L"Static") && (style & SS_TYPEMASK) == SS_ICON) {
+      // A box without an icon keeps the control, empty.
+      if (IsWindowVisible(control) && SendMessageW(control, STM_GETICON, 0, 0) != 0) {
+        std::printf("icon\n");
+      }
+    } else if (IsClass(control, L"Static") && !text.empty()) {
       std::printf("text \"%s\"\n", Printable(text).c_str());
     } else if (IsClass(control, L"Button") && IsWindowVisible(control)) {
       std::printf("button \"%s\"\n", Printable(text).c_str());

@@ -103,6 +103,7 @@ install_and_confirm() {
   drive click "$main" Install >/dev/null
   seen=$(drive answer "$title" OK 60)
   expect_line "$seen" 'text "Install finished --> Files extracted: 4"'
+  ! grep -qx icon <<<"$seen" || fail "the final message is a simple message box, without an icon"
   drive wait-gone "$title" >/dev/null
   expect_line "$(drive read-status "$main")" 'status "Install finished --> Files extracted: 4"'
   expect_line "$(drive read-gauge "$main")" 'gauge 100 of 0..100 "100%"'
@@ -116,7 +117,9 @@ install_once() {
     local seen
     seen=$(drive answer Confirm Yes 30)
     expect_line "$seen" 'text "This variation is already installed (K-38 Quorvane)! Overwrite it?"'
-    expect_line "$seen" 'button "&Yes"'
+    expect_line "$seen" icon
+    [[ $(grep '^button' <<<"$seen") == $'button "&Yes"\nbutton "&No"\nbutton "Cancel"' ]] ||
+      fail "the question's buttons are not Yes, No, Cancel in that order: $seen"
   fi
   leave_welcome
   install_and_confirm
@@ -164,6 +167,7 @@ case $scenario in
     drive click "$main" Install >/dev/null
     seen=$(drive answer "$title" OK 60)
     expect_line "$seen" 'text "Unable to write to .\Aircraft.cfg."'
+    expect_line "$seen" icon
     drive wait-gone "$title" >/dev/null
     expect_line "$(drive read-status "$main")" 'status "Installing components..."'
     drive click "$main" Cancel >/dev/null
