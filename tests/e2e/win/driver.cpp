@@ -16,6 +16,7 @@
 // With K38_DESKTOP set, every command works in that desktop: a desktop of the run's own keeps the
 // test apart from windows of other runs in the same wine prefix, and from a desktop process that
 // was started before the run's X server.
+//
 // Buttons are pressed with a posted BM_CLICK, so a modal box the press opens does not block the
 // driver. Texts are printed as UTF-8 with line breaks as "\n", one control per line.
 // Exit status: 0 done, 1 not found or not possible (said on stderr), 2 usage.
