@@ -3,9 +3,20 @@
 # with the livery archive packed from TEXTURE_FOLDER.
 #
 #   scripts/package.sh TEXTURE_FOLDER DIST_FOLDER
+#   scripts/package.sh --windows TEXTURE_FOLDER DIST_FOLDER
+#
+# With --windows it cross-builds the Windows program (scripts/deps-windows.sh makes the
+# toolchain and the libraries first), lays out DIST_FOLDER/k38-plov-windows with
+# k38-plov-install.exe and k38-plov-data\ (UNZDLL.DLL, k38-plov_files.zip), checks that both
+# binaries import only system DLLs, and packs that folder into DIST_FOLDER/k38-plov-windows.zip.
 set -euo pipefail
+windows=false
+if [[ ${1:-} == --windows ]]; then
+  windows=true
+  shift
+fi
 if [[ $# -ne 2 ]]; then
-  echo "usage: $0 TEXTURE_FOLDER DIST_FOLDER" >&2
+  echo "usage: $0 [--windows] TEXTURE_FOLDER DIST_FOLDER" >&2
   exit 2
 fi
 textures=$(realpath "$1")
@@ -16,9 +27,25 @@ if [[ -e $dist && -n $(ls -A "$dist" 2>/dev/null) ]]; then
 fi
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
-build=build/package
-cmake --preset release -B "$build" -DBUILD_TESTING=OFF -DK38_LIVERY_DIR="$textures" >/dev/null
-cmake --build "$build" -j "$(nproc)"
-cmake --install "$build" --prefix "$dist" >/dev/null
-echo "$dist: the installer and its data folder, ready to copy into the aircraft's main folder"
+if ! $windows; then
+  scripts/deps.sh
+  build=build/package
+  cmake --preset release -B "$build" -DBUILD_TESTING=OFF -DK38_LIVERY_DIR="$textures" >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+  cmake --install "$build" --prefix "$dist" >/dev/null
+  echo "$dist: the installer and its data folder, ready to copy into the aircraft's main folder"
+  exit 0
+fi
+
+scripts/deps-windows.sh
+build=build/package-win
+# A release for users: warnings are errors in the developer builds only.
+cmake --preset win -B "$build" -DCMAKE_BUILD_TYPE=Release -DK38_WERROR=OFF -DBUILD_TESTING=OFF \
+  -DK38_LIVERY_DIR="$textures" >/dev/null
+cmake --build "$build" -j "${K38_JOBS:-$(nproc)}"
+layout=$dist/k38-plov-windows
+cmake --install "$build" --prefix "$layout" >/dev/null
+scripts/check-imports.sh "$layout/k38-plov-install.exe"
+scripts/check-imports.sh --exports UnzDllExec,GetUnzDllVersion "$layout/k38-plov-data/UNZDLL.DLL"
+scripts/make-windows-zip.sh "$layout" "$dist/k38-plov-windows.zip"
+echo "$dist/k38-plov-windows.zip: the Windows program and its data folder, to unpack into the aircraft's main folder"

@@ -6,15 +6,18 @@
 # Openbox does not read which title-bar buttons a window asks for, so each capture gets a title
 # bar layout of the buttons that window has: the welcome window a close box, the main window none.
 #
-# With --windows it also builds the Win32 windows (tests/gui/win32, with the toolchain file named
-# by K38_MINGW_TOOLCHAIN or cmake/mingw-w64-x86_64.cmake) and captures them under wine, in a
-# virtual desktop where wine draws the title bars itself: docs/win-welcome.png, docs/win-main.png.
+# With --windows it also cross-builds the Windows program (the win preset, after
+# scripts/deps-windows.sh) and the window driver of tests/gui/win32 (with the toolchain file named
+# by K38_MINGW_TOOLCHAIN or cmake/mingw-w64-x86_64.cmake), runs the program in a demo aircraft
+# folder under wine and captures its windows in a virtual desktop where wine draws the title bars
+# itself: docs/win-welcome.png, docs/win-main.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The Win32 half, on its own X server: $2 is the build folder of tests/gui/win32.
+# The Win32 half, on its own X server: $2 is the build folder of tests/gui/win32 (the driver),
+# $3 the demo aircraft folder holding the Windows program.
 if [[ ${1:-} == --under-wine ]]; then
-  build=$2
+  build=$2 aircraft=$3
   export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
   mkdir -p "$WINEPREFIX"
   wineserver -p
@@ -31,7 +34,7 @@ if [[ ${1:-} == --under-wine ]]; then
   wine cmd.exe /c exit >/dev/null 2>&1
   driver() { wine "$build/win32-driver.exe" "$@" | tr -d '\r'; }
   shot() { import -window root -crop "$(driver place "$1")" +repage -strip "$2" && echo "wrote $2"; }
-  wine "$build/forms/win32/k38-plov-install.exe" >/dev/null 2>&1 &
+  (cd "$aircraft" && exec wine k38-plov-install.exe) >/dev/null 2>&1 &
   welcome="Welcome to the K-38 Quorvane install program"
   driver wait "$welcome" && sleep 1
   shot "$welcome" docs/win-welcome.png
@@ -132,5 +135,14 @@ if $windows; then
   cmake -S tests/gui/win32 -B "$win_build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="${K38_MINGW_TOOLCHAIN:-$PWD/cmake/mingw-w64-x86_64.cmake}" >/dev/null
   cmake --build "$win_build" -j6 >/dev/null
-  xvfb-run -a -s "-screen 0 1024x768x24" "$0" --under-wine "$PWD/$win_build"
+  scripts/deps-windows.sh -j 6 >/dev/null
+  program_build=build/demo-win
+  cmake --preset win -B "$program_build" -DCMAKE_BUILD_TYPE=Release -DK38_WERROR=OFF \
+    -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$program_build" -j6 >/dev/null
+  win_aircraft=$scratch/aircraft-windows
+  mkdir -p "$win_aircraft"
+  cp "$k38_fixture/Aircraft.cfg" "$win_aircraft/"
+  cmake --install "$program_build" --prefix "$win_aircraft" >/dev/null
+  xvfb-run -a -s "-screen 0 1024x768x24" "$0" --under-wine "$PWD/$win_build" "$win_aircraft"
 fi

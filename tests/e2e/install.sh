@@ -19,6 +19,8 @@ scenario=$6
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=x11-session.sh
 source "$here/x11-session.sh"
+# shellcheck source=livery-section.sh
+source "$here/livery-section.sh"
 
 scratch=$(mktemp -d)
 trap 'k38_stop_all; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
@@ -89,20 +91,9 @@ install_once() {
   press_cancel_and_wait "$id"
 }
 
-# The section the installer writes for slot 3, after the blank line it puts before a new section.
-expected_section() {
-  printf '\r\n[fltsim.3]\r\n'
-  printf '%s\r\n' \
-    "title=Tollamar K-38 Quorvane" "sim=k38tc" "model=" "panel=" "sound=" "texture=3" \
-    "kb_checklists=" "kb_reference=" "ui_manufacturer=Tollamar" "ui_type=K-38" \
-    "ui_variation=K-38 Quorvane" \
-    'description=Tollamar K-38 G Corvanta, Quorvane \nregistration  D-NOLT.\nFor the fans of Quorvane. A fictitious livery for real fun.\n\nDate: May 2002, \nModel Version AP 6.1f' \
-    "atc_heavy=0" "atc_id=D-NOLT" "atc_airline=Quorvane" "atc_flight_number=007"
-}
-
 check_installed() {
   cat "$fixture/Aircraft.cfg" >"$scratch/expected.cfg"
-  expected_section >>"$scratch/expected.cfg"
+  k38_expected_section 3 >>"$scratch/expected.cfg"
   cmp "$scratch/expected.cfg" "$aircraft/Aircraft.cfg" ||
     { diff <(od -c "$scratch/expected.cfg") <(od -c "$aircraft/Aircraft.cfg") | tail -20 >&2
       fail "Aircraft.cfg is not the old file plus exactly the new section"; }
