@@ -27,7 +27,10 @@ echo "== win: dependencies, configure, build, test under wine"
 scripts/deps-windows.sh -j "$jobs"
 cmake --preset win -DK38_CORPUS_DIR="$corpus" >/dev/null
 cmake --build --preset win -j "$jobs"
-scripts/wine-ctest.sh win -j "$jobs"
+# Under wine one test hung once, and did not again in thousands of repeats; a test that runs past
+# 120 s (the slowest takes about 20) is run once more, so such a hang costs minutes, not the run.
+# A test that fails is never retried.
+scripts/wine-ctest.sh win -j "$jobs" --timeout 120 --repeat after-timeout:2
 
 # Both checks run, so one run lists every difference and every finding.
 checks=0
