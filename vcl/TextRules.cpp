@@ -1,5 +1,7 @@
 #include "TextRules.h"
 
+#include <utility>
+
 namespace vcl {
 
 std::string WithFinalFullStop(std::string text) {
@@ -7,6 +9,18 @@ std::string WithFinalFullStop(std::string text) {
     text += '.';
   }
   return text;
+}
+
+std::string HandlerErrorText(std::exception_ptr error) {
+  std::string text;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    text = kUnexpectedErrorText;
+  }
+  return WithFinalFullStop(std::move(text));
 }
 
 std::string_view TitleStem(std::string_view fileName) {

@@ -2,6 +2,7 @@
 // The class library's text rules that every toolkit shows alike. Texts are UTF-8 or the logic's
 // 8-bit text; the rules look at bytes only where every encoding agrees (ASCII).
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ std::string WithFinalFullStop(std::string text);
 
 /// The error box's text for an error that carries none.
 inline constexpr const char* kUnexpectedErrorText = "An unexpected error occurred";
+
+/// What the general error handler shows for an error that left a handler: the text of a
+/// std::exception, or kUnexpectedErrorText, with the full-stop rule applied. May throw
+/// std::bad_alloc.
+std::string HandlerErrorText(std::exception_ptr error);
 
 /// The application's title before its case rule: a program file's name (no folder) cut at its
 /// first full stop. Each toolkit then keeps the first letter and lowers the rest, which needs its

@@ -9,15 +9,7 @@ namespace vcl {
 
 void ShowHandlerError(std::exception_ptr error) noexcept {
   try {
-    std::string text;
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      text = e.what();
-    } catch (...) {
-      text = kUnexpectedErrorText;
-    }
-    ShowErrorBox(WithFinalFullStop(std::move(text)));
+    ShowErrorBox(HandlerErrorText(error));
   } catch (...) {
     // Nothing is left to tell the user with (memory may have run out); the handler is over.
   }
