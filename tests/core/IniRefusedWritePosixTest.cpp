@@ -10,7 +10,7 @@
 
 #include "IniRefusedWrite.h"
 #include "ScratchFolder.h"
-#include "SpecialFiles.h"
+#include "PipesAndDevices.h"
 #include "TIniFile.h"
 
 namespace k38::test {

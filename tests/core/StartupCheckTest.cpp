@@ -16,7 +16,7 @@
 #include "FakeMainWindow.h"
 #include "ProgramState.h"
 #include "ScratchFolder.h"
-#include "SpecialFiles.h"
+#include "PipesAndDevices.h"
 #include "StartupCheck.h"
 
 namespace k38 {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "SpecialFiles.h"
+#include "PipesAndDevices.h"
 #include "TZipMaster.h"
 #include "ZipTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "PipesAndDevices.h"
 
 namespace k38::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Files that are not regular files, placed where a test expects a file. Each system makes the
-// kinds it has (SpecialFilesPosix.cpp, SpecialFilesWin32.cpp); a test row whose kind the system
-// lacks says so when it skips.
+// kinds it has (PipesAndDevicesPosix.cpp, PipesAndDevicesWin32.cpp); a test row whose kind the
+// system lacks says so when it skips.
 
 #include <filesystem>
 

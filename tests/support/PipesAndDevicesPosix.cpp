@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "SpecialFiles.h"
+#include "PipesAndDevices.h"
 
 namespace k38::test {
 
