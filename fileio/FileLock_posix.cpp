@@ -26,18 +26,6 @@ bool StillNamed(const File& folder, const std::string& name, const File& file) {
 
 }  // namespace
 
-FileLock::~FileLock() { Release(); }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    folder_ = std::move(other.folder_);
-    file_ = std::move(other.file_);
-    name_ = std::move(other.name_);
-  }
-  return *this;
-}
-
 FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error) {
   File own(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!own.IsOpen()) {

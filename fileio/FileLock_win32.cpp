@@ -49,18 +49,6 @@ std::filesystem::path PathOf(const File& folder, const std::string& name) {
 
 }  // namespace
 
-FileLock::~FileLock() { Release(); }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    folder_ = std::move(other.folder_);
-    file_ = std::move(other.file_);
-    name_ = std::move(other.name_);
-  }
-  return *this;
-}
-
 FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error) {
   File own(FromHandle(::CreateFileW(folder.Path().c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));

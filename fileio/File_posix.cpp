@@ -10,18 +10,6 @@
 
 namespace k38::fileio {
 
-File::~File() { Close(); }
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-  }
-  return *this;
-}
-
 File File::OpenForReading(const std::filesystem::path& path, FileError& error) {
   // O_NONBLOCK: opening a FIFO without a writer would wait forever; reads of a regular file
   // ignore the flag.

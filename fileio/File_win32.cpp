@@ -8,18 +8,6 @@
 
 namespace k38::fileio {
 
-File::~File() { Close(); }
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-  }
-  return *this;
-}
-
 File File::OpenForReading(const std::filesystem::path& path, FileError& error) {
   // Others may go on reading, writing, renaming and removing the file while it is open, as on
   // POSIX. Backup semantics let a folder open, so that it is reported as a folder. Opening a

@@ -45,25 +45,6 @@ TempFile::~TempFile() {
   if (!done_ && !name_.empty()) ::unlinkat(Fd(folder_->Native()), name_.c_str(), 0);
 }
 
-TempFile::TempFile(TempFile&& other) noexcept
-    : folder_(other.folder_),
-      file_(std::move(other.file_)),
-      name_(std::move(other.name_)),
-      prefix_(std::move(other.prefix_)),
-      done_(std::exchange(other.done_, true)) {}
-
-TempFile& TempFile::operator=(TempFile&& other) noexcept {
-  if (this != &other) {
-    TempFile old(std::move(*this));
-    folder_ = other.folder_;
-    file_ = std::move(other.file_);
-    name_ = std::move(other.name_);
-    prefix_ = std::move(other.prefix_);
-    done_ = std::exchange(other.done_, true);
-  }
-  return *this;
-}
-
 TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileError& error) {
   TempFile temp;
   temp.folder_ = &folder;

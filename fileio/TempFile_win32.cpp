@@ -47,25 +47,6 @@ TempFile::~TempFile() {
   if (!done_ && !name_.empty()) ::DeleteFileW(InFolder(folder_, name_).c_str());
 }
 
-TempFile::TempFile(TempFile&& other) noexcept
-    : folder_(other.folder_),
-      file_(std::move(other.file_)),
-      name_(std::move(other.name_)),
-      prefix_(std::move(other.prefix_)),
-      done_(std::exchange(other.done_, true)) {}
-
-TempFile& TempFile::operator=(TempFile&& other) noexcept {
-  if (this != &other) {
-    TempFile old(std::move(*this));
-    folder_ = other.folder_;
-    file_ = std::move(other.file_);
-    name_ = std::move(other.name_);
-    prefix_ = std::move(other.prefix_);
-    done_ = std::exchange(other.done_, true);
-  }
-  return *this;
-}
-
 TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileError& error) {
   TempFile temp;
   temp.folder_ = &folder;

@@ -4,10 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "TZipMaster.h"
 #include "ZipTestSupport.h"
 
 namespace k38::test {
+
+// Bytes that do not compress, the same for the same seed.
+inline std::string RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+// Names in `folder` that start like our temporary files: what a run must never leave.
+inline std::vector<std::string> Leftovers(const fs::path& folder) {
+  std::vector<std::string> odd;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind(".k38unz-", 0) == 0) odd.push_back(n);
+  }
+  return odd;
+}
 
 class ExtractFixture : public ::testing::Test {
  protected:

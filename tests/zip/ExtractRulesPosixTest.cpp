@@ -4,29 +4,11 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <random>
 
 #include "ExtractFixture.h"
 
 namespace k38::test {
 namespace {
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(gen());
-  return s;
-}
-
-/// Names in `folder` that are not regular files or that start like our temporary files.
-std::vector<std::string> Leftovers(const fs::path& folder) {
-  std::vector<std::string> odd;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string n = e.path().filename().string();
-    if (n.rfind(".k38unz-", 0) == 0) odd.push_back(n);
-  }
-  return odd;
-}
 
 using RulesTest = ExtractFixture;
 

@@ -2,7 +2,6 @@
 // missing destination, progress, and the library's C boundary. (Links and a refused write:
 // ExtractRulesPosixTest.cpp.)
 
-#include <random>
 #include <stdexcept>
 
 #include "ExtractFixture.h"
@@ -11,23 +10,6 @@
 
 namespace k38::test {
 namespace {
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(gen());
-  return s;
-}
-
-/// Names in `folder` that are not regular files or that start like our temporary files.
-std::vector<std::string> Leftovers(const fs::path& folder) {
-  std::vector<std::string> odd;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string n = e.path().filename().string();
-    if (n.rfind(".k38unz-", 0) == 0) odd.push_back(n);
-  }
-  return odd;
-}
 
 using RulesTest = ExtractFixture;
 
