@@ -9,8 +9,8 @@
 #include <string>
 
 #include "IniRefusedWrite.h"
-#include "ScratchFolder.h"
 #include "PipesAndDevices.h"
+#include "ScratchFolder.h"
 #include "TIniFile.h"
 
 namespace k38::test {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "FakeMainWindow.h"
+#include "PipesAndDevices.h"
 #include "ProgramState.h"
 #include "ScratchFolder.h"
-#include "PipesAndDevices.h"
 #include "StartupCheck.h"
 
 namespace k38 {
