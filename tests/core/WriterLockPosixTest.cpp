@@ -19,23 +19,10 @@
 #include "Folder.h"
 #include "ScratchFolder.h"
 #include "StaleTempFiles.h"
+#include "WriterLockProbe.h"
 
 namespace k38::fileio {
-namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kLock = ".Aircraft.cfg.lock";
-const std::string kPrefix = ".Aircraft.cfg.tmp-";
-
-Folder Here() {
-  FileError error;
-  Folder folder = Folder::Open(".", error);
-  EXPECT_FALSE(error) << error.Message();
-  return folder;
-}
-
-// Whether someone holds the lock on `name`: a second, non-waiting lock attempt tells.
 bool LockedByOther(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -44,17 +31,11 @@ bool LockedByOther(const std::string& name) {
   return busy;
 }
 
-TEST(WriterLock, IsHeldWhileTheObjectLivesAndLeavesNoFile) {
-  test::ScratchFolder scratch;
-  const Folder folder = Here();
-  {
-    FileError error;
-    const FileLock lock = FileLock::Acquire(folder, kLock, error);
-    ASSERT_FALSE(error) << error.Message();
-    EXPECT_TRUE(LockedByOther(kLock)) << "a second writer has to wait";
-  }
-  EXPECT_FALSE(fs::exists(fs::symlink_status(kLock))) << "released: the lock file is gone";
-}
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPrefix = ".Aircraft.cfg.tmp-";
 
 TEST(WriterLock, TakesOverTheFileOfADeadHolderAndRemovesIt) {
   test::ScratchFolder scratch;

@@ -1,6 +1,5 @@
-// The writers' lock on Windows: held while the object lives and its file gone afterwards, a second
-// writer waits for the first, a folder at the lock file's name is refused, and the process check
-// that tells a stale temporary file from a live one.
+// The writers' lock on Windows: a second writer waits for the first, a folder at the lock file's
+// name is refused, and the process check that tells a stale temporary file from a live one.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,22 +14,10 @@
 #include "Folder.h"
 #include "Process.h"
 #include "ScratchFolder.h"
+#include "WriterLockProbe.h"
 
 namespace k38::fileio {
-namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kLock = ".Aircraft.cfg.lock";
-
-Folder Here() {
-  FileError error;
-  Folder folder = Folder::Open(".", error);
-  EXPECT_FALSE(error) << error.Message();
-  return folder;
-}
-
-// Whether someone holds the lock on `name`: a second, non-waiting lock attempt tells.
 bool LockedByOther(const std::string& name) {
   const HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -43,17 +30,9 @@ bool LockedByOther(const std::string& name) {
   return busy;
 }
 
-TEST(WriterLockOnWindows, IsHeldWhileTheObjectLivesAndLeavesNoFile) {
-  test::ScratchFolder scratch;
-  const Folder folder = Here();
-  {
-    FileError error;
-    const FileLock lock = FileLock::Acquire(folder, kLock, error);
-    ASSERT_FALSE(error) << error.Message();
-    EXPECT_TRUE(LockedByOther(kLock));
-  }
-  EXPECT_FALSE(fs::exists(fs::symlink_status(kLock))) << "released: the lock file is gone";
-}
+namespace {
+
+namespace fs = std::filesystem;
 
 TEST(WriterLockOnWindows, ASecondWriterWaitsForTheFirst) {
   test::ScratchFolder scratch;
