@@ -53,6 +53,10 @@ class File {
   FileError WriteAll(const void* data, std::size_t length);
   /// Waits until the contents are on the disk.
   FileError Flush();
+  /// Asks the system to start writing `length` bytes from `offset` (0: to the end) to the disk
+  /// without waiting, so that a later flush has little left to wait for. Only a hint: the
+  /// system may decline, and nothing is reported.
+  void StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept;
   FileError Identity(FileIdentity& identity) const;
   /// Sets the modification time; the access time becomes now.
   FileError SetModificationTime(std::int64_t seconds, long nanoseconds);

@@ -67,6 +67,12 @@ FileError File::Flush() {
   return ::fsync(static_cast<int>(handle_)) == 0 ? FileError() : FileError::LastSystemError();
 }
 
+void File::StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
+  [[maybe_unused]] const int ignored =
+      ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset),
+                        static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 FileError File::Identity(FileIdentity& identity) const {
   struct stat st {};
   if (::fstat(static_cast<int>(handle_), &st) != 0) return FileError::LastSystemError();

@@ -78,6 +78,9 @@ FileError File::Flush() {
   return ::FlushFileBuffers(ToHandle(handle_)) ? FileError() : FileError::LastSystemError();
 }
 
+// The system's lazy writer starts on its own; there is no call to start it for one range.
+void File::StartWriteback(std::uint64_t, std::uint64_t) noexcept {}
+
 FileError File::Identity(FileIdentity& identity) const {
   return IdentityOfHandle(ToHandle(handle_), identity);
 }

@@ -48,6 +48,11 @@ class TempFile {
   /// `existed` is set, the existing entry stays untouched and the new file is dropped.
   FileError LinkAs(const std::string& name, bool& existed);
 
+  /// Closes the complete file under a hidden name of ours ("<prefix><process id>-..."), where it
+  /// waits for ReplaceAs or LinkAs to name it; until then it is removed when the object goes, and
+  /// after a crash a later run can tell it is stale.
+  FileError CloseHidden();
+
   /// For tests: make Create take the named way even where unnamed files work.
   static void ForceNamedForTesting(bool force) noexcept;
 

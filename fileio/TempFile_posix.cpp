@@ -106,20 +106,23 @@ FileError TempFile::NameUnnamed(const std::string& name) {
   return {};
 }
 
+// The inode number is unique among the files that exist, so the name cannot be in use by one of
+// ours.
+FileError TempFile::CloseHidden() {
+  if (!name_.empty()) return file_.Close();
+  FileIdentity identity;
+  if (FileError failed = file_.Identity(identity)) return failed;
+  const std::string own = NamePrefix() + std::to_string(identity.inode);
+  if (FileError failed = NameUnnamed(own)) return failed;
+  name_ = own;
+  return {};
+}
+
 FileError TempFile::ReplaceAs(const std::string& name) {
   const int folder = Fd(folder_->Native());
-  if (name_.empty()) {
-    // A link cannot replace a name, so the file takes a name of its own just before the rename.
-    // The inode number is unique among the files that exist, so the name cannot be in use by
-    // one of ours.
-    FileIdentity identity;
-    if (FileError failed = file_.Identity(identity)) return failed;
-    const std::string own = NamePrefix() + std::to_string(identity.inode);
-    if (FileError failed = NameUnnamed(own)) return failed;
-    name_ = own;
-  } else if (FileError closed = file_.Close()) {
-    return closed;
-  }
+  // A link cannot replace a name, so an unnamed file takes a name of its own just before the
+  // rename.
+  if (FileError failed = CloseHidden()) return failed;
   if (::renameat(folder, name_.c_str(), folder, name.c_str()) != 0) {
     return FileError::LastSystemError();
   }

@@ -84,6 +84,9 @@ FileError TempFile::TakeAttributesOf(const FileStatus& like) {
   return {};
 }
 
+// The file has its hidden name from the start.
+FileError TempFile::CloseHidden() { return file_.Close(); }
+
 FileError TempFile::ReplaceAs(const std::string& name) {
   if (FileError closed = file_.Close()) return closed;
   if (!::MoveFileExW(InFolder(folder_, name_).c_str(), InFolder(folder_, name).c_str(),

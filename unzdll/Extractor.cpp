@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchFlush.h"
 #include "ByteSource.h"
 #include "Callbacks.h"
 #include "EntryData.h"
@@ -39,6 +40,10 @@ constexpr std::uint64_t kDescriptorRoom = 24;
 // How much longer a local header's extra fields may be than the central record's, for the
 // prefetch to take in the whole entry (writers put longer time fields in the local header).
 constexpr std::uint64_t kLocalExtraRoom = 1024;
+// A worker's parked files are flushed together once there are this many or this much: enough
+// that one flush serves many small files, few enough that their messages are not long delayed.
+constexpr std::size_t kParkedFiles = 256;
+constexpr std::uint64_t kParkedBytes = std::uint64_t{64} * 1024 * 1024;
 
 struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
@@ -50,6 +55,16 @@ struct Placement {
   TargetName target;
   fileio::Folder below;  // open when the file goes into a folder below the destination
   LocalHeaderResult local;
+};
+
+// A complete file under a hidden name, waiting for its batch's flush to be named. The placement
+// is kept where it is: the file refers to its folder.
+struct ParkedFile {
+  std::size_t job = 0;
+  const ZipEntry* entry = nullptr;
+  std::string shown;
+  std::unique_ptr<Placement> place;
+  OutputFile out;
 };
 
 class Extraction final : public EntryUnpacker {
@@ -71,7 +86,8 @@ class Extraction final : public EntryUnpacker {
         destination_(main.destination_),
         nameMax_(main.nameMax_),
         buffer_(kReadBlock),
-        selected_(main.selected_) {}
+        selected_(main.selected_),
+        parks_(true) {}
 
   int32_t Run() {
     if (!OpenArchive()) return UNZ_ERR_ARCHIVE;
@@ -86,24 +102,70 @@ class Extraction final : public EntryUnpacker {
     return unpacked;
   }
 
-  bool UnpackEntry(std::size_t job) override {
+  Unpacked UnpackEntry(std::size_t job) override {
     const ZipEntry& e = *selected_[job];
+    job_ = job;
     current_ = Printable(e.name);
     cb_.Progress(&current_, 0, e.uncompressedSize);
-    if (cb_.Aborted()) return false;
+    if (cb_.Aborted()) return Unpacked::No;
     // The local header, the data and a descriptor, with room for a longer local extra field.
     source_->Load(e.localHeaderOffset, zip::LocalHeader::kSize + e.rawName.size() + e.extra.size() +
                                            kLocalExtraRoom + e.compressedSize + kDescriptorRoom);
     return Unpack(e);
   }
 
+  bool HasParked() const override { return !parked_.empty(); }
+  bool ParkedBatchFull() const override {
+    return parked_.size() >= kParkedFiles || parkedBytes_ >= kParkedBytes;
+  }
+
+  void SettleParked(ParkedEntrySettled& settled) override {
+    const fileio::FileError flushed = FlushParked();
+    for (ParkedFile& p : parked_) {
+      settled.Begin(p.job);
+      current_ = p.shown;
+      bool ok = false;
+      if (flushed) {
+        Refuse(*p.entry, "it cannot be written (" + flushed.Message() + ")");
+      } else {
+        std::string why;
+        switch (Commit(*p.entry, *p.place, p.out, why)) {
+          case Written::Done:
+            ReportUnpacked(*p.entry);
+            ok = true;
+            break;
+          case Written::Failed:
+            Refuse(*p.entry, why);
+            break;
+          case Written::Kept:
+          case Written::Parked:
+            break;
+        }
+      }
+      settled.End(p.job, ok);
+    }
+    parked_.clear();  // files not named are removed with their objects
+    parkedBytes_ = 0;
+  }
+
  private:
   int32_t UnpackInTurn() {
     int32_t unpacked = 0;
     for (std::size_t i = 0; i < selected_.size() && !cb_.Aborted(); ++i) {
-      if (UnpackEntry(i)) ++unpacked;
+      if (UnpackEntry(i) == Unpacked::Yes) ++unpacked;
     }
     return unpacked;
+  }
+
+  // One flush for each file system the parked files are on; their folders are nearly always
+  // one or two.
+  fileio::FileError FlushParked() const {
+    std::set<std::vector<std::string>> flushed;
+    for (const ParkedFile& p : parked_) {
+      if (!flushed.insert(p.place->target.folders).second) continue;
+      if (fileio::FileError error = fileio::FlushBatch(Within(p.place->below))) return error;
+    }
+    return {};
   }
 
   int32_t UnpackOnWorkers(unsigned workers) {
@@ -230,6 +292,8 @@ class Extraction final : public EntryUnpacker {
       if (error) return {};
       if (created) changedFolders_.insert(chain);
       chain.push_back(name);
+      // A folder that was there may hold what a killed run left; a new one holds nothing.
+      if (cleaned_.insert(chain).second && !created) OutputFile::RemoveStale(next);
       current = std::move(next);
     }
     return current;
@@ -259,29 +323,33 @@ class Extraction final : public EntryUnpacker {
     }
   }
 
-  bool Unpack(const ZipEntry& e) {
-    std::optional<Placement> place = Place(e);
-    if (!place) return false;
+  Unpacked Unpack(const ZipEntry& e) {
+    std::unique_ptr<Placement> place = Place(e);
+    if (!place) return Unpacked::No;
     // The engine sees the entry's local header and data, and at most a data descriptor after it.
     const std::uint64_t regionEnd = std::min(
         directory_.directoryStart, place->local.dataStart + e.compressedSize + kDescriptorRoom);
     const std::uint64_t length = regionEnd - place->local.headerStart;
     EntryPassword password(cb_, current_, passwords_);
     const std::uint64_t runDoneBefore = cb_.runDone;
+    Unpacked outcome = Unpacked::Yes;
     for (;;) {
       EntryView view(*source_, place->local.headerStart, length, SingleEntryDirectory(e, length),
                      buffer_);
       ArchivePtr a = NewReader();
       password.Attach(a.get());
       struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
-      if (ae == nullptr) return false;
+      if (ae == nullptr) return Unpacked::No;
       std::string why;
       bool inData = false;
-      switch (WriteFile(e, *place, a.get(), ae, why, inData)) {
+      switch (WriteFile(e, place, a.get(), ae, why, inData)) {
         case Written::Done:
           break;
+        case Written::Parked:
+          outcome = Unpacked::Parked;
+          break;
         case Written::Kept:
-          return false;
+          return Unpacked::No;
         case Written::Failed:
           if (inData && e.Encrypted() && password.RetryAfterDataFailure()) {
             cb_.runDone = runDoneBefore;  // the attempt's bytes are gone with its file
@@ -289,7 +357,7 @@ class Extraction final : public EntryUnpacker {
           }
           if (inData && e.Encrypted()) why = password.Refusal().value_or(why);
           Refuse(e, why);
-          return false;
+          return Unpacked::No;
       }
       break;
     }
@@ -297,53 +365,58 @@ class Extraction final : public EntryUnpacker {
         typed && std::find(passwords_.begin(), passwords_.end(), *typed) == passwords_.end()) {
       passwords_.push_back(*typed);  // later entries try it before asking
     }
+    if (outcome == Unpacked::Yes) ReportUnpacked(e);
+    return outcome;
+  }
+
+  void ReportUnpacked(const ZipEntry& e) {
     cb_.Message(UNZ_MSG_INFO, &current_, "Unpacked " + Quoted(e.name) + ".");
-    return true;
   }
 
   // Every refusal that needs no decompression: the name, the method, the local header, the
   // folder, an existing file that is kept.
-  std::optional<Placement> Place(const ZipEntry& e) {
+  std::unique_ptr<Placement> Place(const ZipEntry& e) {
     switch (e.kind) {
       case ZipEntryKind::File:
         break;
       case ZipEntryKind::Folder:
         Refuse(e, "it is marked as a folder but holds data, so the entry is damaged");
-        return std::nullopt;
+        return nullptr;
       case ZipEntryKind::Link:
         Refuse(e, "it is a link, and links are not created");
-        return std::nullopt;
+        return nullptr;
       case ZipEntryKind::Special:
         Refuse(e, "it is a special file (a pipe, a device or a socket), and those are not created");
-        return std::nullopt;
+        return nullptr;
     }
-    Placement place{MakeTargetName(e.name, KeepFolders()), {}, {}};
-    if (!place.target.ok) {
-      Refuse(e, place.target.refusal);
-      return std::nullopt;
+    auto place = std::make_unique<Placement>();
+    place->target = MakeTargetName(e.name, KeepFolders());
+    if (!place->target.ok) {
+      Refuse(e, place->target.refusal);
+      return nullptr;
     }
-    if (place.target.file.size() > nameMax_) {
+    if (place->target.file.size() > nameMax_) {
       Refuse(e, "its name is too long for the file system");
-      return std::nullopt;
+      return nullptr;
     }
     if (e.StrongEncryption()) {
       Refuse(e, "it uses an encryption method that is not supported");
-      return std::nullopt;
+      return nullptr;
     }
-    place.local = LocateLocalHeader(*source_, directory_, e);
-    if (!place.local.ok) {
-      Refuse(e, place.local.error);
-      return std::nullopt;
+    place->local = LocateLocalHeader(*source_, directory_, e);
+    if (!place->local.ok) {
+      Refuse(e, place->local.error);
+      return nullptr;
     }
     fileio::FileError error;
-    place.below = OpenFolders(place.target.folders, error);
+    place->below = OpenFolders(place->target.folders, error);
     if (error) {
       Refuse(e, "its folder cannot be opened (" + error.Message() + ")");
-      return std::nullopt;
+      return nullptr;
     }
-    if (!Replace() && Within(place.below).Has(place.target.file)) {
-      Kept(e, place.target.file);
-      return std::nullopt;
+    if (!Replace() && Within(place->below).Has(place->target.file)) {
+      Kept(e, place->target.file);
+      return nullptr;
     }
     return place;
   }
@@ -376,14 +449,15 @@ class Extraction final : public EntryUnpacker {
     return ae;
   }
 
-  enum class Written { Done, Kept, Failed };
+  enum class Written { Done, Kept, Failed, Parked };
 
-  // Unpacks into a new file and names it. Failed sets `why`, and `inData` when the engine failed
-  // on the entry's data (decompression, CRC, authentication code) rather than the disk.
-  Written WriteFile(const ZipEntry& e, const Placement& place, struct archive* a,
+  // Unpacks into a new file and names it, or, on a worker, parks it with `place`. Failed sets
+  // `why`, and `inData` when the engine failed on the entry's data (decompression, CRC,
+  // authentication code) rather than the disk.
+  Written WriteFile(const ZipEntry& e, std::unique_ptr<Placement>& place, struct archive* a,
                     struct archive_entry* ae, std::string& why, bool& inData) {
     fileio::FileError error;
-    OutputFile out(Within(place.below), error);
+    OutputFile out(Within(place->below), error);
     if (!out.IsOpen()) {
       why = "it cannot be written (" + error.Message() + ")";
       return Written::Failed;
@@ -393,6 +467,19 @@ class Extraction final : public EntryUnpacker {
     if (archive_entry_mtime_is_set(ae)) {
       out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
     }
+    if (!parks_) return Commit(e, *place, out, why);
+    if ((error = out.Park())) {
+      why = "it cannot be written (" + error.Message() + ")";
+      return Written::Failed;
+    }
+    parkedBytes_ += e.uncompressedSize;
+    parked_.push_back({job_, &e, current_, std::move(place), std::move(out)});
+    return Written::Parked;
+  }
+
+  // Names the complete file. Failed sets `why`.
+  Written Commit(const ZipEntry& e, const Placement& place, OutputFile& out, std::string& why) {
+    fileio::FileError error;
     switch (out.CommitAs(place.target.file, Replace(), error)) {
       case OutputFile::Commit::Done:
         changedFolders_.insert(place.target.folders);
@@ -422,7 +509,12 @@ class Extraction final : public EntryUnpacker {
   std::string current_;  // the entry being worked on, as it is shown
   // Folders (as chains below the destination) that got new names during the run.
   std::set<std::vector<std::string>> changedFolders_;
-  std::vector<const ZipEntry*> selected_;  // the run's file entries, in archive order
+  std::set<std::vector<std::string>> cleaned_;  // folders below the destination rid of stale files
+  std::vector<const ZipEntry*> selected_;       // the run's file entries, in archive order
+  bool parks_ = false;                          // a worker's: complete files wait for a batch flush
+  std::size_t job_ = 0;                         // the entry being worked on
+  std::vector<ParkedFile> parked_;
+  std::uint64_t parkedBytes_ = 0;
 };
 
 }  // namespace

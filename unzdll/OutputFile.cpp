@@ -1,11 +1,15 @@
 #include "OutputFile.h"
 
+#include "BatchFlush.h"
 #include "StaleTempFiles.h"
 
 namespace k38::unz {
 namespace {
 
 constexpr const char* kTempPrefix = ".k38unz-";
+// A large file's write-out starts behind the writing, a step at a time, so that its flush at the
+// end waits for the last step only, not for the whole file.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{8} * 1024 * 1024;
 
 }  // namespace
 
@@ -16,6 +20,16 @@ std::size_t OutputFile::RemoveStale(const fileio::Folder& folder) {
   return static_cast<std::size_t>(fileio::RemoveStaleTempFiles(folder, kTempPrefix));
 }
 
+fileio::FileError OutputFile::Write(const void* data, std::size_t length) {
+  if (fileio::FileError error = temp_.Contents().WriteAll(data, length)) return error;
+  written_ += length;
+  if (written_ - writebackFrom_ >= kWritebackStep) {
+    temp_.Contents().StartWriteback(writebackFrom_, written_ - writebackFrom_);
+    writebackFrom_ = written_;
+  }
+  return {};
+}
+
 void OutputFile::SetModificationTime(std::int64_t seconds, long nanoseconds) {
   [[maybe_unused]] auto ignored = temp_.Contents().SetModificationTime(seconds, nanoseconds);
 }
@@ -23,7 +37,8 @@ void OutputFile::SetModificationTime(std::int64_t seconds, long nanoseconds) {
 OutputFile::Commit OutputFile::CommitAs(const std::string& name, bool replace,
                                         fileio::FileError& error) {
   // Flushed before it has a name: after a power cut the name holds the whole file or nothing.
-  if ((error = temp_.Contents().Flush())) return Commit::Failed;
+  // A parked file is flushed with its batch.
+  if (!parked_ && (error = temp_.Contents().Flush())) return Commit::Failed;
   // Most names are new: linking names the file in one step, and only a name in use needs the
   // replacing rename.
   bool existed = false;
@@ -33,6 +48,13 @@ OutputFile::Commit OutputFile::CommitAs(const std::string& name, bool replace,
   if (!replace) return Commit::Kept;
   error = temp_.ReplaceAs(name);
   return error ? Commit::Failed : Commit::Done;
+}
+
+fileio::FileError OutputFile::Park() {
+  if (fileio::FileError error = fileio::PrepareForBatchFlush(temp_.Contents())) return error;
+  if (fileio::FileError error = temp_.CloseHidden()) return error;
+  parked_ = true;
+  return {};
 }
 
 }  // namespace k38::unz

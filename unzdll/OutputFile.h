@@ -24,9 +24,7 @@ class OutputFile {
   static std::size_t RemoveStale(const fileio::Folder& folder);
 
   bool IsOpen() const { return temp_.IsOpen(); }
-  fileio::FileError Write(const void* data, std::size_t length) {
-    return temp_.Contents().WriteAll(data, length);
-  }
+  fileio::FileError Write(const void* data, std::size_t length);
   /// Sets the file's modification time (best effort: a failure loses only the time).
   void SetModificationTime(std::int64_t seconds, long nanoseconds);
 
@@ -36,8 +34,16 @@ class OutputFile {
   /// and the new file dropped (Kept). Failed sets `error`. Without a commit the file vanishes.
   Commit CommitAs(const std::string& name, bool replace, fileio::FileError& error);
 
+  /// For a batch: readies the complete file for the batch's flush and closes it under a hidden
+  /// name. CommitAs then names it without a flush of its own: the caller flushes the batch
+  /// (fileio::FlushBatch) before naming any of its files.
+  fileio::FileError Park();
+
  private:
   fileio::TempFile temp_;
+  std::uint64_t written_ = 0;
+  std::uint64_t writebackFrom_ = 0;  // where the write-out started so far ends
+  bool parked_ = false;
 };
 
 }  // namespace k38::unz

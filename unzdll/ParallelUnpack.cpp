@@ -6,11 +6,16 @@
 
 namespace k38::unz {
 
-struct ParallelUnpack::Worker {
+struct ParallelUnpack::Worker final : ParkedEntrySettled {
   Worker(const UnzExecRecord& run, ParallelUnpack& owner)
       : record(run), callbacks(record), self(owner) {
     record.callback = &ParallelUnpack::Record;
     record.user = this;
+  }
+  void Begin(std::size_t job) override { current = &self.logs_[job]; }
+  void End(std::size_t job, bool ok) override {
+    current = nullptr;
+    self.Finish(job, ok);
   }
   UnzExecRecord record;  // the run's options, our callback
   Callbacks callbacks;
@@ -80,18 +85,27 @@ std::int32_t ParallelUnpack::Record(UnzCallbackData* d, void* user) {
   return w.self.stop_ ? UNZ_REPLY_ABORT : UNZ_REPLY_CONTINUE;
 }
 
+// Parked entries are settled when the batch is full, before a same-named successor, and at the
+// end, also of a stopped run: what is complete keeps its name, as on the caller's thread.
+void ParallelUnpack::WorkOn(Worker& w, EntryUnpacker& unpacker) {
+  for (;;) {
+    const std::size_t task = nextTask_.fetch_add(1);
+    if (task >= tasks_.size() || stop_) break;
+    for (const std::size_t job : tasks_[task]) {
+      if (job != tasks_[task].front() && unpacker.HasParked()) unpacker.SettleParked(w);
+      w.current = &logs_[job];
+      const Unpacked outcome = stop_ ? Unpacked::No : unpacker.UnpackEntry(job);
+      w.current = nullptr;
+      if (outcome != Unpacked::Parked) Finish(job, outcome == Unpacked::Yes);
+      if (unpacker.ParkedBatchFull()) unpacker.SettleParked(w);
+    }
+  }
+  if (unpacker.HasParked()) unpacker.SettleParked(w);
+}
+
 void ParallelUnpack::Work(Worker& w, EntryUnpacker& unpacker) {
   try {
-    for (;;) {
-      const std::size_t task = nextTask_.fetch_add(1);
-      if (task >= tasks_.size() || stop_) return;
-      for (const std::size_t job : tasks_[task]) {
-        w.current = &logs_[job];
-        const bool ok = !stop_ && unpacker.UnpackEntry(job);
-        w.current = nullptr;
-        Finish(job, ok);
-      }
-    }
+    WorkOn(w, unpacker);
   } catch (...) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!failure_) failure_ = std::current_exception();
@@ -126,7 +140,7 @@ void ParallelUnpack::CatchUpRunDone() {
 void ParallelUnpack::RunOnCaller(EntryUnpacker& onCaller, std::size_t job) {
   CatchUpRunDone();
   const std::uint64_t before = caller_.runDone;
-  logs_[job].ok = onCaller.UnpackEntry(job);
+  logs_[job].ok = onCaller.UnpackEntry(job) == Unpacked::Yes;
   callerWritten_ += caller_.runDone - before;
 }
 

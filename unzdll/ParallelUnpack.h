@@ -5,7 +5,8 @@
 // may ask for a password itself, so the password flow stays one question at a time.
 //
 // Entries that share a name on disk (SameTargetGroups) go to one worker, in archive order, so
-// the later still replaces the earlier whichever worker is faster.
+// the later still replaces the earlier whichever worker is faster; the worker names an entry's
+// parked predecessors before it unpacks the entry, so it finds the disk as one thread would.
 
 #include <atomic>
 #include <chrono>
@@ -31,10 +32,32 @@ struct UnpackJob {
   bool onCaller = false;   ///< it may ask for a password: unpacked on the caller's thread
 };
 
-/// Unpacks the entry `job` of the run, reporting through the callbacks it was made with.
+enum class Unpacked {
+  No,
+  Yes,
+  Parked,  ///< complete and verified, waiting in the unpacker's batch to be flushed and named
+};
+
+/// Told when a parked entry is settled: Begin before its messages, End with its outcome.
+class ParkedEntrySettled {
+ public:
+  virtual void Begin(std::size_t job) = 0;
+  virtual void End(std::size_t job, bool ok) = 0;
+
+ protected:
+  ~ParkedEntrySettled() = default;
+};
+
+/// Unpacks the entry `job` of the run, reporting through the callbacks it was made with. A
+/// worker's unpacker may park entries, to flush many files at once; the caller's never does.
 class EntryUnpacker {
  public:
-  virtual bool UnpackEntry(std::size_t job) = 0;
+  virtual Unpacked UnpackEntry(std::size_t job) = 0;
+  /// Whether entries are parked, and whether enough to settle them now.
+  virtual bool HasParked() const = 0;
+  virtual bool ParkedBatchFull() const = 0;
+  /// Flushes the parked entries' files together and names them, in the order they were parked.
+  virtual void SettleParked(ParkedEntrySettled& settled) = 0;
 
  protected:
   ~EntryUnpacker() = default;
@@ -80,6 +103,7 @@ class ParallelUnpack {
 
   static std::int32_t Record(UnzCallbackData* data, void* user);
   void Work(Worker& w, EntryUnpacker& unpacker);
+  void WorkOn(Worker& w, EntryUnpacker& unpacker);
   void Finish(std::size_t job, bool ok);
   bool WaitDone(std::size_t job);
   void RunOnCaller(EntryUnpacker& onCaller, std::size_t job);

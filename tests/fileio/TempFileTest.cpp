@@ -62,6 +62,52 @@ TEST_P(TempFileWay, LinkAsTakesAFreeName) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"b.bmp"});
 }
 
+// A batch of files closes each under a hidden name of ours until the batch is on the disk; then
+// each is named as an open one would be, and a dropped one leaves nothing.
+TEST_P(TempFileWay, AHiddenFileIsNamedLaterOrRemoved) {
+  enum class Then { LinkFree, LinkTaken, Replace, Drop };
+  struct Case {
+    Then then;
+    std::vector<std::string> names;
+    const char* contents;  // of a.bmp
+  };
+  const Case cases[] = {
+      {Then::LinkFree, {"a.bmp"}, "new"},
+      {Then::LinkTaken, {"a.bmp"}, "old"},
+      {Then::Replace, {"a.bmp"}, "new"},
+      {Then::Drop, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.then));
+    for (const std::string& name : Names(dir.path())) fs::remove(dir / name);  // folder stays open
+    if (c.then == Then::LinkTaken || c.then == Then::Replace) WriteFile(dir / "a.bmp", "old");
+    TempFile temp = Written("new");
+    ASSERT_FALSE(temp.CloseHidden());
+    const std::string prefix = ".t-" + std::to_string(ThisProcessId()) + "-";
+    std::size_t hidden = 0;
+    for (const std::string& name : Names(dir.path())) hidden += name.rfind(prefix, 0) == 0;
+    EXPECT_EQ(hidden, 1u) << "hidden under a name a later run can judge";
+    bool existed = false;
+    switch (c.then) {
+      case Then::LinkFree:
+      case Then::LinkTaken:
+        ASSERT_FALSE(temp.LinkAs("a.bmp", existed));
+        EXPECT_EQ(existed, c.then == Then::LinkTaken);
+        break;
+      case Then::Replace:
+        ASSERT_FALSE(temp.ReplaceAs("a.bmp"));
+        break;
+      case Then::Drop:
+        break;
+    }
+    temp = TempFile();
+    EXPECT_EQ(Names(dir.path()), c.names);
+    if (c.contents != nullptr) {
+      EXPECT_EQ(ReadFile(dir / "a.bmp"), c.contents);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, TempFileWay, ::testing::ValuesIn(PlatformWays()),
                          [](const auto& info) { return std::string(info.param.name); });
 

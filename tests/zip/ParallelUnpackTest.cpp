@@ -14,6 +14,7 @@
 
 #include "ExtractFixture.h"
 #include "Extractor.h"
+#include "Process.h"
 #include "SameTarget.h"
 #include "TargetName.h"
 #include "UnzDll.h"
@@ -176,6 +177,84 @@ TEST_F(SameNameTest, AFileInTheWayOfAFolderDependsOnTheOrder) {
                                             {"c/d.txt", "made before c is tried as a file"},
                                             {"c", "refused: c is a folder"}}));
   ExpectSameAsOneWorker(scratch / "clash.zip", kFoldersKeeping | UNZ_OPT_OVERWRITE, scratch.path());
+}
+
+// Workers keep complete files under hidden names until a batch of them is on the disk; a run of
+// more entries than one batch, stopped halfway, must still name exactly what it counts and leave
+// no hidden file, and a later run must remove what a killed one left in a folder below.
+class ParkedFilesTest : public ::testing::Test {
+ protected:
+  static constexpr int kEntries = 700;
+  static std::string Contents(int i) {
+    return std::to_string(i) + std::string(static_cast<std::size_t>(i % 13) * 900, 'p');
+  }
+  void SetUp() override {
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < kEntries; ++i) {
+      entries.push_back({"tex/f" + std::to_string(i) + ".bmp", Contents(i), i % 3 != 0});
+    }
+    WriteFile(scratch / "many.zip", MakeZip(entries));
+  }
+  static std::vector<std::string> Hidden(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind(".k38unz-", 0) == 0) names.push_back(n);
+    }
+    return names;
+  }
+  ScratchDir scratch;
+  fs::path dest = scratch / "dest";
+};
+
+std::int32_t StopHalfway(UnzCallbackData* d, void*) {
+  return d->runTotal > 0 && d->runDone * 2 >= d->runTotal ? UNZ_REPLY_ABORT : UNZ_REPLY_CONTINUE;
+}
+
+// Into `dest` as it is, on eight workers.
+std::int32_t UnpackInPlace(const fs::path& archive, const fs::path& dest, UnzCallback callback) {
+  fs::create_directories(dest);
+  const std::string archivePath = archive.string(), destPath = dest.string();
+  const char* patterns[] = {"*.*"};
+  UnzExecRecord r{};
+  r.size = sizeof r;
+  r.version = UNZ_RECORD_VERSION;
+  r.archivePath = archivePath.c_str();
+  r.destination = destPath.c_str();
+  r.patterns = patterns;
+  r.patternCount = 1;
+  r.options = kFoldersKeeping;
+  r.callback = callback;
+  unz::SetUnpackWorkersForTesting(8);
+  const std::int32_t unpacked = unz::RunExtraction(r);
+  unz::SetUnpackWorkersForTesting(0);
+  return unpacked;
+}
+
+TEST_F(ParkedFilesTest, AStoppedRunNamesWhatItCountsAndLeavesNoHiddenFile) {
+  const std::int32_t unpacked = UnpackInPlace(scratch / "many.zip", dest, &StopHalfway);
+  EXPECT_GT(unpacked, 0);
+  EXPECT_LT(unpacked, kEntries) << "the run was stopped";
+  int named = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    const fs::path file = dest / "tex" / ("f" + std::to_string(i) + ".bmp");
+    if (!fs::exists(file)) continue;
+    ++named;
+    EXPECT_EQ(ReadFile(file), Contents(i)) << "a named file is whole";
+  }
+  EXPECT_EQ(named, unpacked) << "the count is what is on the disk";
+  EXPECT_EQ(Hidden(dest), std::vector<std::string>{});
+}
+
+TEST_F(ParkedFilesTest, ALaterRunRemovesWhatAKilledOneLeftInAFolderBelow) {
+  // No process has an id this large; this test's own process runs.
+  const std::string dead = ".k38unz-999999999-12";
+  const std::string running = ".k38unz-" + std::to_string(fileio::CurrentProcessId()) + "-ab";
+  fs::create_directories(dest / "tex");
+  WriteFile(dest / "tex" / dead, "left by a killed run");
+  WriteFile(dest / "tex" / running, "in use");
+  EXPECT_EQ(UnpackInPlace(scratch / "many.zip", dest, nullptr), kEntries);
+  EXPECT_EQ(Hidden(dest), std::vector<std::string>{running}) << "only the dead process's file went";
 }
 
 // Through the component and the built library, with the machine's worker count: a run large
