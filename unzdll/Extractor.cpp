@@ -13,6 +13,7 @@
 #include "BatchFlush.h"
 #include "ByteSource.h"
 #include "Callbacks.h"
+#include "DestinationFolders.h"
 #include "EntryData.h"
 #include "EntryPassword.h"
 #include "EntryPrefetch.h"
@@ -97,7 +98,7 @@ class Extraction final : public EntryUnpacker {
     if (!Fits()) return UNZ_ERR_NO_SPACE;
     const unsigned workers = UnpackWorkers(selected_.size(), cb_.runTotal);
     const int32_t unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
-    FlushFolders();
+    folders_.FlushChanged();
     cb_.Progress(nullptr, 0, 0);
     return unpacked;
   }
@@ -163,7 +164,8 @@ class Extraction final : public EntryUnpacker {
     std::set<std::vector<std::string>> flushed;
     for (const ParkedFile& p : parked_) {
       if (!flushed.insert(p.place->target.folders).second) continue;
-      if (fileio::FileError error = fileio::FlushBatch(Within(p.place->below))) return error;
+      if (fileio::FileError error = fileio::FlushBatch(folders_.Within(p.place->below)))
+        return error;
     }
     return {};
   }
@@ -185,7 +187,7 @@ class Extraction final : public EntryUnpacker {
       unpackers.push_back(clones.back().get());
     }
     const int32_t unpacked = run.Run(*this, unpackers);
-    for (const auto& clone : clones) changedFolders_.merge(clone->changedFolders_);
+    for (const auto& clone : clones) folders_.Merge(clone->folders_);
     return unpacked;
   }
 
@@ -279,48 +281,13 @@ class Extraction final : public EntryUnpacker {
         Quoted(e.name) + " was not unpacked: " + Quoted(file) + " exists already and is kept.");
   }
 
-  // The folder chain below the destination, created as needed; an empty chain opens nothing (the
-  // destination itself). Never follows a link: a link (or a file) in the way is an error, not a
-  // way out.
-  fileio::Folder OpenFolders(const std::vector<std::string>& folders, fileio::FileError& error) {
-    error = {};
-    fileio::Folder current;
-    std::vector<std::string> chain;
-    for (const std::string& name : folders) {
-      bool created = false;
-      fileio::Folder next = Within(current).OpenChild(name, created, error);
-      if (error) return {};
-      if (created) changedFolders_.insert(chain);
-      chain.push_back(name);
-      // A folder that was there may hold what a killed run left; a new one holds nothing.
-      if (cleaned_.insert(chain).second && !created) OutputFile::RemoveStale(next);
-      current = std::move(next);
-    }
-    return current;
-  }
-
-  const fileio::Folder& Within(const fileio::Folder& below) const {
-    return below.IsOpen() ? below : destination_;
-  }
-
   void MakeFolderEntry(const ZipEntry& e) {
     current_ = Printable(e.name);
     const TargetName t = MakeFolderTargetName(e.name);
     if (!t.ok) return;
     fileio::FileError error;
-    OpenFolders(t.folders, error);
+    folders_.Open(t.folders, error);
     if (error) Refuse(e, "its folder cannot be created (" + error.Message() + ")");
-  }
-
-  // Names given during the run reach the disk with one flush per folder, not one per file.
-  void FlushFolders() {
-    for (const std::vector<std::string>& chain : changedFolders_) {
-      fileio::FileError error;
-      const fileio::Folder below = OpenFolders(chain, error);
-      if (!error) {
-        [[maybe_unused]] const fileio::FileError ignored = Within(below).Flush();
-      }
-    }
   }
 
   Unpacked Unpack(const ZipEntry& e) {
@@ -409,12 +376,12 @@ class Extraction final : public EntryUnpacker {
       return nullptr;
     }
     fileio::FileError error;
-    place->below = OpenFolders(place->target.folders, error);
+    place->below = folders_.Open(place->target.folders, error);
     if (error) {
       Refuse(e, "its folder cannot be opened (" + error.Message() + ")");
       return nullptr;
     }
-    if (!Replace() && Within(place->below).Has(place->target.file)) {
+    if (!Replace() && folders_.Within(place->below).Has(place->target.file)) {
       Kept(e, place->target.file);
       return nullptr;
     }
@@ -457,7 +424,7 @@ class Extraction final : public EntryUnpacker {
   Written WriteFile(const ZipEntry& e, std::unique_ptr<Placement>& place, struct archive* a,
                     struct archive_entry* ae, std::string& why, bool& inData) {
     fileio::FileError error;
-    OutputFile out(Within(place->below), error);
+    OutputFile out(folders_.Within(place->below), error);
     if (!out.IsOpen()) {
       why = "it cannot be written (" + error.Message() + ")";
       return Written::Failed;
@@ -482,7 +449,7 @@ class Extraction final : public EntryUnpacker {
     fileio::FileError error;
     switch (out.CommitAs(place.target.file, Replace(), error)) {
       case OutputFile::Commit::Done:
-        changedFolders_.insert(place.target.folders);
+        folders_.Changed(place.target.folders);
         return Written::Done;
       case OutputFile::Commit::Kept:
         Kept(e, place.target.file);
@@ -507,12 +474,10 @@ class Extraction final : public EntryUnpacker {
   std::vector<std::uint8_t> buffer_;
   std::vector<std::string> passwords_;
   std::string current_;  // the entry being worked on, as it is shown
-  // Folders (as chains below the destination) that got new names during the run.
-  std::set<std::vector<std::string>> changedFolders_;
-  std::set<std::vector<std::string>> cleaned_;  // folders below the destination rid of stale files
-  std::vector<const ZipEntry*> selected_;       // the run's file entries, in archive order
-  bool parks_ = false;                          // a worker's: complete files wait for a batch flush
-  std::size_t job_ = 0;                         // the entry being worked on
+  DestinationFolders folders_{destination_};
+  std::vector<const ZipEntry*> selected_;  // the run's file entries, in archive order
+  bool parks_ = false;                     // a worker's: complete files wait for a batch flush
+  std::size_t job_ = 0;                    // the entry being worked on
   std::vector<ParkedFile> parked_;
   std::uint64_t parkedBytes_ = 0;
 };
