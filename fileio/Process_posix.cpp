@@ -1,6 +1,8 @@
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <limits>
 
@@ -8,7 +10,26 @@
 
 namespace k38::fileio {
 
-std::uint64_t CurrentProcessId() noexcept { return static_cast<std::uint64_t>(::getpid()); }
+namespace {
+
+// Asked for every temporary file's name; the C library no longer keeps it, so it is kept here,
+// and forgotten in a forked child, which has an id of its own.
+std::atomic<std::uint64_t> ownId{0};
+
+void ForgetOwnId() { ownId.store(0, std::memory_order_relaxed); }
+
+}  // namespace
+
+std::uint64_t CurrentProcessId() noexcept {
+  std::uint64_t id = ownId.load(std::memory_order_relaxed);
+  if (id == 0) {
+    static const int forgetInChild = ::pthread_atfork(nullptr, nullptr, &ForgetOwnId);
+    (void)forgetInChild;
+    id = static_cast<std::uint64_t>(::getpid());
+    ownId.store(id, std::memory_order_relaxed);
+  }
+  return id;
+}
 
 bool ProcessRuns(std::uint64_t id) noexcept {
   // 0 and negative ids would address process groups.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "Process.h"
 #include "TempFile.h"
 
 namespace k38::fileio {
@@ -38,7 +39,9 @@ std::string ProcPath(NativeHandle handle) { return "/proc/self/fd/" + std::to_st
 void TempFile::ForceNamedForTesting(bool force) noexcept { forceNamed = force; }
 
 // Asked for only when a name is made: most files are unnamed and named once, by the caller.
-std::string TempFile::NamePrefix() const { return prefix_ + std::to_string(::getpid()) + "-"; }
+std::string TempFile::NamePrefix() const {
+  return prefix_ + std::to_string(CurrentProcessId()) + "-";
+}
 
 TempFile::~TempFile() {
   file_.Close();

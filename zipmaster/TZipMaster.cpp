@@ -7,6 +7,7 @@
 
 #include "FreeSpace.h"
 #include "PatternMatch.h"
+#include "ReadAhead.h"
 
 namespace k38 {
 namespace fs = std::filesystem;
@@ -63,7 +64,10 @@ class BusyCursor {
 std::optional<ZipReadResult> ReadArchive(const std::string& path) {
   fileio::FileError error;
   auto source = FileByteSource::Open(path, error);
-  if (source) return ReadZipDirectory(*source);
+  if (source) {
+    ReadAhead ahead(*source);
+    return ReadZipDirectory(ahead);
+  }
   if (error.Is(std::errc::no_such_file_or_directory)) return std::nullopt;
   ZipReadResult failed;
   if (error.IsNotRegularFile()) {

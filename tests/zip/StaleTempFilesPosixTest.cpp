@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Extractor.h"
+#include "Process.h"
 #include "TempFile.h"
 #include "ZipTestSupport.h"
 
@@ -38,6 +39,9 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
 class StaleTempFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The parent has named files before it forks: each child must still name its own by its own
+    // process id, or its debris would pass for the parent's.
+    ASSERT_EQ(fileio::CurrentProcessId(), static_cast<std::uint64_t>(::getpid()));
     fs::create_directory(dest);
     std::mt19937 gen(5);
     std::string noise(1 << 20, '\0');

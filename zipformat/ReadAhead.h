@@ -9,7 +9,7 @@
 
 #include "ByteSource.h"
 
-namespace k38::unz {
+namespace k38 {
 
 class ReadAhead final : public ByteSource {
  public:
@@ -27,4 +27,4 @@ class ReadAhead final : public ByteSource {
   std::vector<std::uint8_t> block_;
 };
 
-}  // namespace k38::unz
+}  // namespace k38

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace k38::unz {
+namespace k38 {
 
 bool ReadAhead::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) {
   const auto inBlock = [&] {
@@ -26,4 +26,4 @@ bool ReadAhead::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) {
   return true;
 }
 
-}  // namespace k38::unz
+}  // namespace k38
