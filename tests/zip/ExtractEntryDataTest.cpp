@@ -63,7 +63,8 @@ void MoveToDataDescriptor(std::string& zip) {
 std::string TextureLike(std::size_t n) {
   std::string s = RandomBytes(n, 7);
   for (std::size_t i = 0; i < n; i += 4096) {
-    if ((i / 4096) % 3 != 0) std::fill_n(s.begin() + i, std::min<std::size_t>(4096, n - i), 'k');
+    if ((i / 4096) % 3 != 0)
+      s.replace(i, std::min<std::size_t>(4096, n - i), std::min<std::size_t>(4096, n - i), 'k');
   }
   return s;
 }
