@@ -8,7 +8,7 @@ k38_packages=(
   clang clang-format clang-tidy
   libgtest-dev
   qt6-base-dev fonts-dejavu-core fonts-wine
-  libarchive-dev zlib1g-dev
+  libarchive-dev zlib1g-dev libisal-dev
   xvfb xauth xdotool x11-utils
   zip
 )

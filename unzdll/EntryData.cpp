@@ -11,31 +11,35 @@ namespace {
 
 constexpr std::size_t kProgressStep = std::size_t{64} * 1024;
 
-// Writes one block in steps, each reported, so the gauge moves and a stop is seen within one.
-std::string WriteBlock(const std::uint8_t* p, std::size_t size, std::uint64_t declaredSize,
-                       OutputFile& out, Callbacks& cb, const std::string& entry,
-                       std::uint64_t& written) {
+}  // namespace
+
+// In steps, each reported, so the gauge moves and a stop is seen within one.
+std::string EntryWriter::Write(const std::uint8_t* p, std::size_t size) {
+  if (size > declaredSize_ - written_) return "it holds more data than the archive says";
   while (size > 0) {
     const std::size_t n = std::min(size, kProgressStep);
-    if (const fileio::FileError error = out.Write(p, n)) {
+    if (const fileio::FileError error = out_.Write(p, n)) {
       return "it cannot be written (" + error.Message() + ")";
     }
     p += n;
     size -= n;
-    written += n;
-    cb.runDone += n;
-    cb.Progress(&entry, written, declaredSize);
-    if (cb.Aborted()) return "the run was stopped";
+    written_ += n;
+    cb_.runDone += n;
+    cb_.Progress(&entry_, written_, declaredSize_);
+    if (cb_.Aborted()) return "the run was stopped";
   }
   return {};
 }
 
-}  // namespace
+std::string EntryWriter::Finish() const {
+  if (written_ != declaredSize_) return "it holds less data than the archive says";
+  return {};
+}
 
 std::string CopyEntryData(struct archive* a, std::uint64_t declaredSize, OutputFile& out,
                           Callbacks& cb, const std::string& entry, bool& inData) {
   inData = false;
-  std::uint64_t written = 0;
+  EntryWriter writer(declaredSize, out, cb, entry);
   for (;;) {
     const void* block = nullptr;
     size_t size = 0;
@@ -46,16 +50,13 @@ std::string CopyEntryData(struct archive* a, std::uint64_t declaredSize, OutputF
       inData = true;
       return "unpacking failed (" + EngineError(a, "unknown error") + ")";
     }
-    if (offset < 0 || static_cast<std::uint64_t>(offset) != written) {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) != writer.Written()) {
       return "the decompression engine delivered its data out of order";
     }
-    if (size > declaredSize - written) return "it holds more data than the archive says";
-    std::string failure = WriteBlock(static_cast<const std::uint8_t*>(block), size, declaredSize,
-                                     out, cb, entry, written);
+    std::string failure = writer.Write(static_cast<const std::uint8_t*>(block), size);
     if (!failure.empty()) return failure;
   }
-  if (written != declaredSize) return "it holds less data than the archive says";
-  return {};
+  return writer.Finish();
 }
 
 }  // namespace k38::unz

@@ -18,6 +18,7 @@
 #include "EntryPassword.h"
 #include "EntryPrefetch.h"
 #include "EntryView.h"
+#include "FastDecode.h"
 #include "FileError.h"
 #include "Folder.h"
 #include "FreeSpace.h"
@@ -429,7 +430,9 @@ class Extraction final : public EntryUnpacker {
       why = "it cannot be written (" + error.Message() + ")";
       return Written::Failed;
     }
-    why = CopyEntryData(a, e.uncompressedSize, out, cb_, current_, inData);
+    const std::optional<std::string> decoded =
+        FastDecode(*source_, place.local.dataStart, e, out, cb_, current_, inData);
+    why = decoded ? *decoded : CopyEntryData(a, e.uncompressedSize, out, cb_, current_, inData);
     if (!why.empty()) return Written::Failed;
     if (archive_entry_mtime_is_set(ae)) {
       out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
