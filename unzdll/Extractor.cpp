@@ -431,7 +431,7 @@ class Extraction final : public EntryUnpacker {
       return Written::Failed;
     }
     const std::optional<std::string> decoded =
-        FastDecode(*source_, place.local.dataStart, e, out, cb_, current_, inData);
+        FastDecode(*source_, place->local.dataStart, e, out, cb_, current_, inData);
     why = decoded ? *decoded : CopyEntryData(a, e.uncompressedSize, out, cb_, current_, inData);
     if (!why.empty()) return Written::Failed;
     if (archive_entry_mtime_is_set(ae)) {
