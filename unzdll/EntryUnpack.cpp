@@ -1,0 +1,268 @@
+// One entry of a run: every check that needs no decompression, the decoding into a new file,
+// and its name, given at once or, on a worker, after the batch of parked files is flushed.
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BatchFlush.h"
+#include "EntryData.h"
+#include "EntryPassword.h"
+#include "Extraction.h"
+#include "FastDecode.h"
+#include "MessageText.h"
+#include "ZipRecords.h"
+
+namespace k38::unz {
+namespace {
+
+// A data descriptor (with signature and ZIP64 sizes) takes at most this much after the data.
+constexpr std::uint64_t kDescriptorRoom = 24;
+// How much longer a local header's extra fields may be than the central record's, for the
+// prefetch to take in the whole entry (writers put longer time fields in the local header).
+constexpr std::uint64_t kLocalExtraRoom = 1024;
+// A worker's parked files are flushed together once there are this many or this much: enough
+// that one flush serves many small files, few enough that their messages are not long delayed.
+constexpr std::size_t kParkedFiles = 256;
+constexpr std::uint64_t kParkedBytes = std::uint64_t{64} * 1024 * 1024;
+
+}  // namespace
+
+Unpacked Extraction::UnpackEntry(std::size_t job) {
+  const ZipEntry& e = *selected_[job];
+  job_ = job;
+  current_ = Printable(e.name);
+  cb_.Progress(&current_, 0, e.uncompressedSize);
+  if (cb_.Aborted()) return Unpacked::No;
+  // The local header, the data and a descriptor, with room for a longer local extra field.
+  source_->Load(e.localHeaderOffset, zip::LocalHeader::kSize + e.rawName.size() + e.extra.size() +
+                                         kLocalExtraRoom + e.compressedSize + kDescriptorRoom);
+  return Unpack(e);
+}
+
+bool Extraction::ParkedBatchFull() const {
+  return parked_.size() >= kParkedFiles || parkedBytes_ >= kParkedBytes;
+}
+
+void Extraction::SettleParked(ParkedEntrySettled& settled) {
+  const fileio::FileError flushed = FlushParked();
+  for (ParkedFile& p : parked_) {
+    settled.Begin(p.job);
+    current_ = p.shown;
+    bool ok = false;
+    if (flushed) {
+      Refuse(*p.entry, "it cannot be written (" + flushed.Message() + ")");
+    } else {
+      std::string why;
+      switch (Commit(*p.entry, *p.place, p.out, why)) {
+        case Written::Done:
+          ReportUnpacked(*p.entry);
+          ok = true;
+          break;
+        case Written::Failed:
+          Refuse(*p.entry, why);
+          break;
+        case Written::Kept:
+        case Written::Parked:
+          break;
+      }
+    }
+    settled.End(p.job, ok);
+  }
+  parked_.clear();  // files not named are removed with their objects
+  parkedBytes_ = 0;
+}
+
+fileio::FileError Extraction::FlushParked() const {
+  std::set<std::vector<std::string>> flushed;
+  for (const ParkedFile& p : parked_) {
+    if (!flushed.insert(p.place->target.folders).second) continue;
+    if (fileio::FileError error = fileio::FlushBatch(folders_.Within(p.place->below))) return error;
+  }
+  return {};
+}
+
+void Extraction::Refuse(const ZipEntry& e, const std::string& why) {
+  cb_.Message(UNZ_MSG_ERROR, &current_, Quoted(e.name) + " was not unpacked: " + why + ".");
+  cb_.EntryFailed(current_, why);
+}
+
+void Extraction::Kept(const ZipEntry& e, const std::string& file) {
+  cb_.Message(
+      UNZ_MSG_WARNING, &current_,
+      Quoted(e.name) + " was not unpacked: " + Quoted(file) + " exists already and is kept.");
+}
+
+Unpacked Extraction::Unpack(const ZipEntry& e) {
+  std::unique_ptr<Placement> place = Place(e);
+  if (!place) return Unpacked::No;
+  // The engine sees the entry's local header and data, and at most a data descriptor after it.
+  const std::uint64_t regionEnd = std::min(
+      directory_.directoryStart, place->local.dataStart + e.compressedSize + kDescriptorRoom);
+  const std::uint64_t length = regionEnd - place->local.headerStart;
+  EntryPassword password(cb_, current_, passwords_);
+  const std::uint64_t runDoneBefore = cb_.runDone;
+  Unpacked outcome = Unpacked::Yes;
+  for (;;) {
+    EntryView view(*source_, place->local.headerStart, length, SingleEntryDirectory(e, length),
+                   buffer_);
+    ArchivePtr a = NewReader();
+    password.Attach(a.get());
+    struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
+    if (ae == nullptr) return Unpacked::No;
+    std::string why;
+    bool inData = false;
+    switch (WriteFile(e, place, a.get(), ae, why, inData)) {
+      case Written::Done:
+        break;
+      case Written::Parked:
+        outcome = Unpacked::Parked;
+        break;
+      case Written::Kept:
+        return Unpacked::No;
+      case Written::Failed:
+        if (inData && e.Encrypted() && password.RetryAfterDataFailure()) {
+          cb_.runDone = runDoneBefore;  // the attempt's bytes are gone with its file
+          continue;
+        }
+        if (inData && e.Encrypted()) why = password.Refusal().value_or(why);
+        Refuse(e, why);
+        return Unpacked::No;
+    }
+    break;
+  }
+  if (const std::optional<std::string> typed = password.Accepted();
+      typed && std::find(passwords_.begin(), passwords_.end(), *typed) == passwords_.end()) {
+    passwords_.push_back(*typed);  // later entries try it before asking
+  }
+  if (outcome == Unpacked::Yes) ReportUnpacked(e);
+  return outcome;
+}
+
+void Extraction::ReportUnpacked(const ZipEntry& e) {
+  cb_.Message(UNZ_MSG_INFO, &current_, "Unpacked " + Quoted(e.name) + ".");
+}
+
+std::unique_ptr<Placement> Extraction::Place(const ZipEntry& e) {
+  switch (e.kind) {
+    case ZipEntryKind::File:
+      break;
+    case ZipEntryKind::Folder:
+      Refuse(e, "it is marked as a folder but holds data, so the entry is damaged");
+      return nullptr;
+    case ZipEntryKind::Link:
+      Refuse(e, "it is a link, and links are not created");
+      return nullptr;
+    case ZipEntryKind::Special:
+      Refuse(e, "it is a special file (a pipe, a device or a socket), and those are not created");
+      return nullptr;
+  }
+  auto place = std::make_unique<Placement>();
+  place->target = MakeTargetName(e.name, KeepFolders());
+  if (!place->target.ok) {
+    Refuse(e, place->target.refusal);
+    return nullptr;
+  }
+  if (place->target.file.size() > nameMax_) {
+    Refuse(e, "its name is too long for the file system");
+    return nullptr;
+  }
+  if (e.StrongEncryption()) {
+    Refuse(e, "it uses an encryption method that is not supported");
+    return nullptr;
+  }
+  place->local = LocateLocalHeader(*source_, directory_, e);
+  if (!place->local.ok) {
+    Refuse(e, place->local.error);
+    return nullptr;
+  }
+  fileio::FileError error;
+  place->below = folders_.Open(place->target.folders, error);
+  if (error) {
+    Refuse(e, "its folder cannot be opened (" + error.Message() + ")");
+    return nullptr;
+  }
+  if (!Replace() && folders_.Within(place->below).Has(place->target.file)) {
+    Kept(e, place->target.file);
+    return nullptr;
+  }
+  return place;
+}
+
+ArchivePtr Extraction::NewReader() {
+  ArchivePtr a(archive_read_new());
+  if (!a) throw std::bad_alloc();
+  archive_read_support_format_zip_seekable(a.get());
+  return a;
+}
+
+struct archive_entry* Extraction::ReadOnlyHeader(const ZipEntry& e, EntryView& view,
+                                                 struct archive* a) {
+  if (view.Open(a) != ARCHIVE_OK) {
+    Refuse(e, "the decompression engine cannot open it (" + EngineError(a, "unknown") + ")");
+    return nullptr;
+  }
+  struct archive_entry* ae = nullptr;
+  const int r = archive_read_next_header(a, &ae);
+  if (r == ARCHIVE_WARN) {
+    cb_.Message(UNZ_MSG_TRACE, &current_, EngineError(a, "warning"));
+  } else if (r != ARCHIVE_OK) {
+    Refuse(e, "its header cannot be read (" + EngineError(a, "no entry") + ")");
+    return nullptr;
+  }
+  if (archive_entry_filetype(ae) != AE_IFREG) {
+    Refuse(e, "it is a special file (a pipe, a device or a socket), and those are not created");
+    return nullptr;
+  }
+  return ae;
+}
+
+Extraction::Written Extraction::WriteFile(const ZipEntry& e, std::unique_ptr<Placement>& place,
+                                          struct archive* a, struct archive_entry* ae,
+                                          std::string& why, bool& inData) {
+  fileio::FileError error;
+  OutputFile out(folders_.Within(place->below), error);
+  if (!out.IsOpen()) {
+    why = "it cannot be written (" + error.Message() + ")";
+    return Written::Failed;
+  }
+  const std::optional<std::string> decoded =
+      FastDecode(*source_, place->local.dataStart, e, out, cb_, current_, inData);
+  why = decoded ? *decoded : CopyEntryData(a, e.uncompressedSize, out, cb_, current_, inData);
+  if (!why.empty()) return Written::Failed;
+  if (archive_entry_mtime_is_set(ae)) {
+    out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
+  }
+  if (!parks_) return Commit(e, *place, out, why);
+  if ((error = out.Park())) {
+    why = "it cannot be written (" + error.Message() + ")";
+    return Written::Failed;
+  }
+  parkedBytes_ += e.uncompressedSize;
+  parked_.push_back({job_, &e, current_, std::move(place), std::move(out)});
+  return Written::Parked;
+}
+
+Extraction::Written Extraction::Commit(const ZipEntry& e, const Placement& place, OutputFile& out,
+                                       std::string& why) {
+  fileio::FileError error;
+  switch (out.CommitAs(place.target.file, Replace(), error)) {
+    case OutputFile::Commit::Done:
+      folders_.Changed(place.target.folders);
+      return Written::Done;
+    case OutputFile::Commit::Kept:
+      Kept(e, place.target.file);
+      return Written::Kept;
+    case OutputFile::Commit::Failed:
+      break;
+  }
+  why = "it cannot be written as " + Quoted(place.target.file) + " (" + error.Message() + ")";
+  return Written::Failed;
+}
+
+}  // namespace k38::unz
