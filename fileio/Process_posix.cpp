@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,13 @@ std::uint64_t CurrentProcessId() noexcept {
     ownId.store(id, std::memory_order_relaxed);
   }
   return id;
+}
+
+std::size_t OpenFileLimit() noexcept {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur == RLIM_INFINITY) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 bool ProcessRuns(std::uint64_t id) noexcept {

@@ -8,6 +8,9 @@ namespace k38::fileio {
 
 std::uint64_t CurrentProcessId() noexcept { return ::GetCurrentProcessId(); }
 
+// Handles are bounded by memory alone (about 16 million per process).
+std::size_t OpenFileLimit() noexcept { return std::size_t{1} << 24; }
+
 bool ProcessRuns(std::uint64_t id) noexcept {
   if (id == 0 || id > std::numeric_limits<DWORD>::max()) return false;
   const HANDLE process =

@@ -76,6 +76,7 @@ void Extraction::SettleParked(ParkedEntrySettled& settled) {
   }
   parked_.clear();  // files not named are removed with their objects
   parkedBytes_ = 0;
+  openParked_ = 0;
 }
 
 fileio::FileError Extraction::FlushParked() const {
@@ -239,10 +240,12 @@ Extraction::Written Extraction::WriteFile(const ZipEntry& e, std::unique_ptr<Pla
     out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
   }
   if (!parks_) return Commit(e, *place, out, why);
-  if ((error = out.Park())) {
+  const bool keepOpen = openParked_ < openParkedBudget_;
+  if ((error = out.Park(keepOpen))) {
     why = "it cannot be written (" + error.Message() + ")";
     return Written::Failed;
   }
+  if (keepOpen) ++openParked_;
   parkedBytes_ += e.uncompressedSize;
   parked_.push_back({job_, &e, current_, std::move(place), std::move(out)});
   return Written::Parked;

@@ -140,6 +140,8 @@ class Extraction final : public EntryUnpacker {
   std::size_t job_ = 0;                    // the entry being worked on
   std::vector<ParkedFile> parked_;
   std::uint64_t parkedBytes_ = 0;
+  std::size_t openParked_ = 0;        // parked files still open
+  std::size_t openParkedBudget_ = 0;  // how many may be
 };
 
 }  // namespace k38::unz

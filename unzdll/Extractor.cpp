@@ -9,11 +9,27 @@
 #include "FreeSpace.h"
 #include "MessageText.h"
 #include "PatternMatch.h"
+#include "Process.h"
 #include "ReadAhead.h"
 #include "SameTarget.h"
 #include "WorkerCount.h"
 
 namespace k38::unz {
+namespace {
+
+// Left to the rest of the program (the windows, the host's own files) whatever the limit.
+constexpr std::size_t kOpenFilesKept = 256;
+
+// A parked file kept open is named in one step instead of two (a hidden name, then its own), but
+// holds a handle until its batch is flushed: the workers share half of what the process may
+// still open.
+std::size_t OpenParkedFilesPerWorker(unsigned workers) {
+  const std::size_t limit = fileio::OpenFileLimit();
+  if (limit <= kOpenFilesKept || workers == 0) return 0;
+  return (limit - kOpenFilesKept) / 2 / workers;
+}
+
+}  // namespace
 
 int32_t Extraction::Run() {
   if (!OpenArchive()) return UNZ_ERR_ARCHIVE;
@@ -48,8 +64,10 @@ int32_t Extraction::UnpackOnWorkers(unsigned workers) {
   ParallelUnpack run(record_, cb_, std::move(jobs), workers);
   std::vector<std::unique_ptr<Extraction>> clones;
   std::vector<EntryUnpacker*> unpackers;
+  const std::size_t openBudget = OpenParkedFilesPerWorker(workers);
   for (unsigned w = 0; w < workers; ++w) {
     clones.push_back(std::make_unique<Extraction>(*this, run.WorkerCallbacks(w)));
+    clones.back()->openParkedBudget_ = openBudget;
     unpackers.push_back(clones.back().get());
   }
   const int32_t unpacked = run.Run(*this, unpackers);

@@ -50,9 +50,11 @@ OutputFile::Commit OutputFile::CommitAs(const std::string& name, bool replace,
   return error ? Commit::Failed : Commit::Done;
 }
 
-fileio::FileError OutputFile::Park() {
+fileio::FileError OutputFile::Park(bool keepOpen) {
   if (fileio::FileError error = fileio::PrepareForBatchFlush(temp_.Contents())) return error;
-  if (fileio::FileError error = temp_.CloseHidden()) return error;
+  if (!keepOpen) {
+    if (fileio::FileError error = temp_.CloseHidden()) return error;
+  }
   parked_ = true;
   return {};
 }

@@ -34,10 +34,11 @@ class OutputFile {
   /// and the new file dropped (Kept). Failed sets `error`. Without a commit the file vanishes.
   Commit CommitAs(const std::string& name, bool replace, fileio::FileError& error);
 
-  /// For a batch: readies the complete file for the batch's flush and closes it under a hidden
-  /// name. CommitAs then names it without a flush of its own: the caller flushes the batch
-  /// (fileio::FlushBatch) before naming any of its files.
-  fileio::FileError Park();
+  /// For a batch: readies the complete file for the batch's flush and, unless `keepOpen`, closes
+  /// it under a hidden name. CommitAs then names it without a flush of its own: the caller
+  /// flushes the batch (fileio::FlushBatch) before naming any of its files. An open file costs a
+  /// handle until then, and is named in one step where it has no name yet.
+  fileio::FileError Park(bool keepOpen);
 
  private:
   fileio::TempFile temp_;
