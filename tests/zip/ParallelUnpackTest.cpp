@@ -66,17 +66,9 @@ Transcript Unpack(const fs::path& archive, const fs::path& dest, unsigned worker
   Transcript t;
   t.caller = std::this_thread::get_id();
   const std::string archivePath = archive.string(), destPath = dest.string();
-  const char* patterns[] = {"*.*"};
-  UnzExecRecord r{};
-  r.size = sizeof r;
-  r.version = UNZ_RECORD_VERSION;
-  r.archivePath = archivePath.c_str();
-  r.destination = destPath.c_str();
-  r.patterns = patterns;
-  r.patternCount = 1;
-  r.options = options | UNZ_OPT_VERBOSE;  // every unpacked file is a message too
-  r.callback = &Listen;
-  r.user = &t;
+  // Every unpacked file is a message too.
+  const UnzExecRecord r =
+      EveryEntryRecord(archivePath, destPath, options | UNZ_OPT_VERBOSE, &Listen, &t);
   unz::SetUnpackWorkersForTesting(workers);
   t.result = unz::RunExtraction(r);
   unz::SetUnpackWorkersForTesting(0);
@@ -215,16 +207,7 @@ std::int32_t StopHalfway(UnzCallbackData* d, void*) {
 std::int32_t UnpackInPlace(const fs::path& archive, const fs::path& dest, UnzCallback callback) {
   fs::create_directories(dest);
   const std::string archivePath = archive.string(), destPath = dest.string();
-  const char* patterns[] = {"*.*"};
-  UnzExecRecord r{};
-  r.size = sizeof r;
-  r.version = UNZ_RECORD_VERSION;
-  r.archivePath = archivePath.c_str();
-  r.destination = destPath.c_str();
-  r.patterns = patterns;
-  r.patternCount = 1;
-  r.options = kFoldersKeeping;
-  r.callback = callback;
+  const UnzExecRecord r = EveryEntryRecord(archivePath, destPath, kFoldersKeeping, callback);
   unz::SetUnpackWorkersForTesting(8);
   const std::int32_t unpacked = unz::RunExtraction(r);
   unz::SetUnpackWorkersForTesting(0);

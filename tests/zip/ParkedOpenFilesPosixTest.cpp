@@ -45,16 +45,7 @@ class ParkedOpenFiles : public ::testing::Test {
   std::int32_t Unpack(const fs::path& dest, Heard& heard) const {
     fs::create_directories(dest);
     const std::string archive = (dir / "many.zip").string(), destination = dest.string();
-    const char* patterns[] = {"*.*"};
-    UnzExecRecord r{};
-    r.size = sizeof r;
-    r.version = UNZ_RECORD_VERSION;
-    r.archivePath = archive.c_str();
-    r.destination = destination.c_str();
-    r.patterns = patterns;
-    r.patternCount = 1;
-    r.callback = &Listen;
-    r.user = &heard;
+    const UnzExecRecord r = EveryEntryRecord(archive, destination, 0, &Listen, &heard);
     unz::SetUnpackWorkersForTesting(8);
     return unz::RunExtraction(r);
   }

@@ -51,14 +51,7 @@ class StaleTempFiles : public ::testing::Test {
   void TearDown() override { fileio::TempFile::ForceNamedForTesting(false); }
 
   UnzExecRecord Record(UnzCallback callback) const {
-    UnzExecRecord r{};
-    r.size = sizeof r;
-    r.version = UNZ_RECORD_VERSION;
-    r.archivePath = archivePath.c_str();
-    r.destination = destination.c_str();
-    r.options = UNZ_OPT_OVERWRITE;
-    r.callback = callback;
-    return r;
+    return EveryEntryRecord(archivePath, destination, UNZ_OPT_OVERWRITE, callback);
   }
 
   // One extraction killed with SIGKILL in a child; true when it died that way.

@@ -50,6 +50,22 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ec);
 }
 
+UnzExecRecord EveryEntryRecord(const std::string& archive, const std::string& destination,
+                               std::uint32_t options, UnzCallback callback, void* user) {
+  static const char* const kEveryName[] = {"*.*"};
+  UnzExecRecord r{};
+  r.size = sizeof r;
+  r.version = UNZ_RECORD_VERSION;
+  r.archivePath = archive.c_str();
+  r.destination = destination.c_str();
+  r.patterns = kEveryName;
+  r.patternCount = 1;
+  r.options = options;
+  r.callback = callback;
+  r.user = user;
+  return r;
+}
+
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> out;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();

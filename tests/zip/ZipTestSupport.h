@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "UnzDll.h"
 #include "ZipHost.h"
 
 namespace k38::test {
@@ -44,6 +45,11 @@ class ScratchDir {
 /// Every folder, file (with its bytes) and link (with its target) below `root`, by relative path.
 /// Links are recorded, never followed.
 std::map<std::string, std::string> Snapshot(const fs::path& root);
+
+/// The library's record for unpacking every entry ("*.*") of `archive` into `destination`, as the
+/// component asks; both strings must outlive the record.
+UnzExecRecord EveryEntryRecord(const std::string& archive, const std::string& destination,
+                               std::uint32_t options, UnzCallback callback, void* user = nullptr);
 
 /// The regular files directly in `folder`, sorted.
 std::vector<std::string> FileNames(const fs::path& folder);
