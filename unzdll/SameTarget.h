@@ -14,8 +14,9 @@ namespace k38::unz {
 /// For each target, the number of its group: targets that share a file name, or whose file is
 /// another's folder, share a group. Names are compared as a case-insensitive file system with
 /// trailing dots and spaces dropped would (on Windows "A.TXT." is "a.txt"), so the grouping holds
-/// on every platform. Refused targets share with nothing. Groups are numbered 0, 1, ... in the
-/// order of their first member.
+/// on every platform; in a run with a name outside ASCII only the names' ASCII characters that
+/// are not letters are compared, which groups more than needed but never less. Refused targets
+/// share with nothing. Groups are numbered 0, 1, ... in the order of their first member.
 std::vector<std::size_t> SameTargetGroups(const std::vector<TargetName>& targets);
 
 }  // namespace k38::unz

@@ -299,7 +299,25 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"CaseAndTrailingDotMeet", {"A.TXT", "b", "a.txt."}, false, {0, 1, 0}},
         GroupCase{"FileInTheWayOfFolder", {"tex/a", "tex", "tex/b"}, true, {0, 0, 0}},
         GroupCase{"SharedFolderAlone", {"tex/a", "tex/b"}, true, {0, 1}},
-        GroupCase{"RefusedAlone", {"..", "a", ".."}, false, {0, 1, 2}}),
+        GroupCase{"RefusedAlone", {"..", "a", ".."}, false, {0, 1, 2}},
+        // Beyond ASCII: Windows' upper case, a case-folding folder's folding and decomposition.
+        GroupCase{"UmlautCaseMeets", {"\xc3\x84.bmp", "x1.bmp", "\xc3\xa4.bmp"}, false, {0, 1, 0}},
+        GroupCase{"LongSMeetsS", {"\xc5\xbf.txt", "a1.txt", "S.TXT"}, false, {0, 1, 0}},
+        GroupCase{"SharpSMeetsSs",
+                  {"stra\xc3\x9f"
+                   "e.dds",
+                   "strasse.dds"},
+                  false,
+                  {0, 0}},
+        GroupCase{"DecomposedMeetsComposed", {"e\xcc\x81.bmp", "\xc3\xa9.bmp"}, false, {0, 0}},
+        GroupCase{"DigitsStillApart",
+                  {"\xc3\xa4"
+                   "1.bmp",
+                   "\xc3\xa4"
+                   "2.bmp"},
+                  false,
+                  {0, 1}},
+        GroupCase{"FolderBeyondAsciiMeets", {"\xc3\x84/a", "\xc3\xa4"}, true, {0, 0}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
