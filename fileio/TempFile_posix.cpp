@@ -32,6 +32,24 @@ bool UnnamedUnsupported(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
+// umask() reads the mask only by setting it, and a file another thread creates in between would
+// take the value set; the kernel also tells it in /proc (since Linux 4.7).
+mode_t CurrentUmask() {
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 std::string ProcPath(NativeHandle handle) { return "/proc/self/fd/" + std::to_string(Fd(handle)); }
 
 }  // namespace
@@ -74,9 +92,7 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
   }
   temp.file_ = File(fd);
   temp.name_ = std::filesystem::path(pattern).filename().string();
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) {
+  if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
     error = FileError::LastSystemError();
     return {};
   }

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TempFileWay.h"
 
@@ -38,6 +41,32 @@ TEST_P(TempFileWay, ANewFileGetsTheUsualPermissions) {
   EXPECT_EQ(fs::status(dir / "c.bmp").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);
+}
+
+// Workers make temporary files at the same time; reading the umask must not change it for the
+// others, or one of them takes the 0 it was set to and makes a file everyone may write.
+TEST_P(TempFileWay, FilesMadeAtOnceAllGetTheUsualPermissions) {
+  const mode_t mask = ::umask(022);
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        FileError error;
+        TempFile temp = TempFile::Create(folder, ".t-", error);
+        if (error || temp.ReplaceAs("f" + std::to_string(t) + "-" + std::to_string(i))) {
+          ++wrong;
+          continue;
+        }
+        struct stat st {};
+        const std::string name = "f" + std::to_string(t) + "-" + std::to_string(i);
+        if (::stat((dir / name).c_str(), &st) != 0 || (st.st_mode & 07777) != 0644) ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ::umask(mask);
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(TempFileAsUser, AFolderThatCannotBeWrittenGivesTheSystemsReason) {
