@@ -12,8 +12,8 @@
 
 namespace k38::fileio {
 
-/// Readies a complete file of the batch: starts its write-out where a batch flush follows, or
-/// flushes it itself where the system has no batch flush for an ordinary user.
+/// Readies a complete file of the batch: nothing where the batch flush writes the files out
+/// together, a flush of its own where the system has no batch flush for an ordinary user.
 FileError PrepareForBatchFlush(File& file);
 
 /// Waits until everything written to the file system that holds `folder` is on the disk, and

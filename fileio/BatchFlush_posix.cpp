@@ -4,11 +4,9 @@
 
 namespace k38::fileio {
 
-FileError PrepareForBatchFlush(File& file) {
-  // Started now, the file's write-out overlaps the writing of the next ones.
-  file.StartWriteback(0, 0);
-  return {};
-}
+// The batch's flush writes the files out together, in fewer and larger requests than each
+// file would on its own.
+FileError PrepareForBatchFlush(File&) { return {}; }
 
 // syncfs reports write errors of the file system since the descriptor was opened (Linux 5.8 and
 // later), so a failed write-out of a file of the batch is not lost.

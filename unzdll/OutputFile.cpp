@@ -10,6 +10,9 @@ constexpr const char* kTempPrefix = ".k38unz-";
 // A large file's write-out starts behind the writing, a step at a time, so that its flush at the
 // end waits for the last step only, not for the whole file.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{8} * 1024 * 1024;
+// A parked file this large starts its write-out at once, overlapping the next files; smaller ones
+// are left to their batch's flush.
+constexpr std::uint64_t kEarlyWriteback = std::uint64_t{1} * 1024 * 1024;
 
 }  // namespace
 
@@ -51,6 +54,9 @@ OutputFile::Commit OutputFile::CommitAs(const std::string& name, bool replace,
 }
 
 fileio::FileError OutputFile::Park(bool keepOpen) {
+  if (written_ >= kEarlyWriteback && written_ > writebackFrom_) {
+    temp_.Contents().StartWriteback(writebackFrom_, 0);
+  }
   if (fileio::FileError error = fileio::PrepareForBatchFlush(temp_.Contents())) return error;
   if (!keepOpen) {
     if (fileio::FileError error = temp_.CloseHidden()) return error;
