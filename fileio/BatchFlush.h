@@ -20,4 +20,9 @@ FileError PrepareForBatchFlush(File& file);
 /// reports a write error of a file there since the folder was opened.
 FileError FlushBatch(const Folder& folder);
 
+/// For tests: every FlushBatch fails with an input/output error, as on a failing disk.
+void FailBatchFlushesForTesting(bool fail) noexcept;
+/// Whether FailBatchFlushesForTesting is on (for the platform files).
+bool BatchFlushesFailForTesting() noexcept;
+
 }  // namespace k38::fileio

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <system_error>
+
 #include "BatchFlush.h"
 
 namespace k38::fileio {
@@ -11,6 +13,7 @@ FileError PrepareForBatchFlush(File&) { return {}; }
 // syncfs reports write errors of the file system since the descriptor was opened (Linux 5.8 and
 // later), so a failed write-out of a file of the batch is not lost.
 FileError FlushBatch(const Folder& folder) {
+  if (BatchFlushesFailForTesting()) return FileError(std::make_error_code(std::errc::io_error));
   return ::syncfs(static_cast<int>(folder.Native())) == 0 ? FileError()
                                                           : FileError::LastSystemError();
 }

@@ -1,3 +1,5 @@
+#include <system_error>
+
 #include "BatchFlush.h"
 
 namespace k38::fileio {
@@ -5,6 +7,9 @@ namespace k38::fileio {
 // Flushing a whole volume takes an administrator, so each file is flushed on its own.
 FileError PrepareForBatchFlush(File& file) { return file.Flush(); }
 
-FileError FlushBatch(const Folder&) { return {}; }
+FileError FlushBatch(const Folder&) {
+  if (BatchFlushesFailForTesting()) return FileError(std::make_error_code(std::errc::io_error));
+  return {};
+}
 
 }  // namespace k38::fileio

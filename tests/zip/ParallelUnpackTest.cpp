@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BatchFlush.h"
 #include "ExtractFixture.h"
 #include "Extractor.h"
 #include "Process.h"
@@ -227,6 +228,38 @@ TEST_F(ParkedFilesTest, AStoppedRunNamesWhatItCountsAndLeavesNoHiddenFile) {
   }
   EXPECT_EQ(named, unpacked) << "the count is what is on the disk";
   EXPECT_EQ(Hidden(dest), std::vector<std::string>{});
+}
+
+std::int32_t CountFailures(UnzCallbackData* d, void* user) {
+  if (d->kind == UNZ_CB_ENTRY_FAILED) {
+    auto& failures = *static_cast<std::vector<std::string>*>(user);
+    failures.emplace_back(d->text);
+  }
+  return UNZ_REPLY_CONTINUE;
+}
+
+// A disk that fails the batch's flush: not one parked file may get its name, and each of its
+// entries is reported as not written, never counted as unpacked.
+TEST_F(ParkedFilesTest, AFailedFlushNamesNoneOfItsFilesAndSaysSo) {
+  fileio::FailBatchFlushesForTesting(true);
+  std::vector<std::string> failures;
+  const std::string archivePath = (scratch / "many.zip").string(), destPath = dest.string();
+  fs::create_directories(dest);
+  const UnzExecRecord r =
+      EveryEntryRecord(archivePath, destPath, kFoldersKeeping, &CountFailures, &failures);
+  unz::SetUnpackWorkersForTesting(8);
+  const std::int32_t unpacked = unz::RunExtraction(r);
+  unz::SetUnpackWorkersForTesting(0);
+  fileio::FailBatchFlushesForTesting(false);
+
+  EXPECT_EQ(unpacked, 0);
+  EXPECT_EQ(failures.size(), static_cast<std::size_t>(kEntries));
+  for (const std::string& why : failures) {
+    EXPECT_EQ(why.rfind("it cannot be written (", 0), 0u) << why;
+  }
+  std::size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dest)) files += e.is_regular_file();
+  EXPECT_EQ(files, 0u) << "neither a named nor a hidden file is left";
 }
 
 TEST_F(ParkedFilesTest, ALaterRunRemovesWhatAKilledOneLeftInAFolderBelow) {
