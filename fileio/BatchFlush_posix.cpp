@@ -1,6 +1,9 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "BatchFlush.h"
 
@@ -10,12 +13,20 @@ namespace k38::fileio {
 // file would on its own.
 FileError PrepareForBatchFlush(File&) { return {}; }
 
-// syncfs reports write errors of the file system since the descriptor was opened (Linux 5.8 and
-// later), so a failed write-out of a file of the batch is not lost.
-FileError FlushBatch(const Folder& folder) {
+// syncfs flushes a whole file system, and reports its write errors since the descriptor was
+// opened (Linux 5.8 and later), so a failed write-out of a file of the batch is not lost.
+FileError FlushBatch(const std::vector<const Folder*>& folders) {
   if (BatchFlushesFailForTesting()) return FileError(std::make_error_code(std::errc::io_error));
-  return ::syncfs(static_cast<int>(folder.Native())) == 0 ? FileError()
-                                                          : FileError::LastSystemError();
+  std::vector<dev_t> flushed;
+  for (const Folder* folder : folders) {
+    const int fd = static_cast<int>(folder->Native());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return FileError::LastSystemError();
+    if (std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end()) continue;
+    if (::syncfs(fd) != 0) return FileError::LastSystemError();
+    flushed.push_back(st.st_dev);
+  }
+  return {};
 }
 
 }  // namespace k38::fileio

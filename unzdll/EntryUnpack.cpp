@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -79,13 +78,11 @@ void Extraction::SettleParked(ParkedEntrySettled& settled) {
   openParked_ = 0;
 }
 
+// The destination first: it was opened before any file of the run was written.
 fileio::FileError Extraction::FlushParked() const {
-  std::set<std::vector<std::string>> flushed;
-  for (const ParkedFile& p : parked_) {
-    if (!flushed.insert(p.place->target.folders).second) continue;
-    if (fileio::FileError error = fileio::FlushBatch(folders_.Within(p.place->below))) return error;
-  }
-  return {};
+  std::vector<const fileio::Folder*> folders{&destination_};
+  for (const ParkedFile& p : parked_) folders.push_back(&folders_.Within(p.place->below));
+  return fileio::FlushBatch(folders);
 }
 
 void Extraction::Refuse(const ZipEntry& e, const std::string& why) {

@@ -114,8 +114,6 @@ class Extraction final : public EntryUnpacker {
                     struct archive_entry* ae, std::string& why, bool& inData);
   // Names the complete file. Failed sets `why`.
   Written Commit(const ZipEntry& e, const Placement& place, OutputFile& out, std::string& why);
-  // One flush for each file system the parked files are on; their folders are nearly always
-  // one or two.
   fileio::FileError FlushParked() const;
   void Refuse(const ZipEntry& e, const std::string& why);
   void Kept(const ZipEntry& e, const std::string& file);

@@ -172,9 +172,10 @@ TEST_F(SameNameTest, AFileInTheWayOfAFolderDependsOnTheOrder) {
   ExpectSameAsOneWorker(scratch / "clash.zip", kFoldersKeeping | UNZ_OPT_OVERWRITE, scratch.path());
 }
 
-// Workers keep complete files under hidden names until a batch of them is on the disk; a run of
-// more entries than one batch, stopped halfway, must still name exactly what it counts and leave
-// no hidden file, and a later run must remove what a killed one left in a folder below.
+// Workers keep complete files back, open or under hidden names, until a batch of them is on the
+// disk: a run of more entries than one batch, stopped halfway, must still name exactly what it
+// counts and leave no hidden file; a failed flush must name none; and a later run must remove
+// what a killed one left in a folder below.
 class ParkedFilesTest : public ::testing::Test {
  protected:
   static constexpr int kEntries = 700;
@@ -205,10 +206,11 @@ std::int32_t StopHalfway(UnzCallbackData* d, void*) {
 }
 
 // Into `dest` as it is, on eight workers.
-std::int32_t UnpackInPlace(const fs::path& archive, const fs::path& dest, UnzCallback callback) {
+std::int32_t UnpackInPlace(const fs::path& archive, const fs::path& dest, UnzCallback callback,
+                           void* user = nullptr) {
   fs::create_directories(dest);
   const std::string archivePath = archive.string(), destPath = dest.string();
-  const UnzExecRecord r = EveryEntryRecord(archivePath, destPath, kFoldersKeeping, callback);
+  const UnzExecRecord r = EveryEntryRecord(archivePath, destPath, kFoldersKeeping, callback, user);
   unz::SetUnpackWorkersForTesting(8);
   const std::int32_t unpacked = unz::RunExtraction(r);
   unz::SetUnpackWorkersForTesting(0);
@@ -243,13 +245,8 @@ std::int32_t CountFailures(UnzCallbackData* d, void* user) {
 TEST_F(ParkedFilesTest, AFailedFlushNamesNoneOfItsFilesAndSaysSo) {
   fileio::FailBatchFlushesForTesting(true);
   std::vector<std::string> failures;
-  const std::string archivePath = (scratch / "many.zip").string(), destPath = dest.string();
-  fs::create_directories(dest);
-  const UnzExecRecord r =
-      EveryEntryRecord(archivePath, destPath, kFoldersKeeping, &CountFailures, &failures);
-  unz::SetUnpackWorkersForTesting(8);
-  const std::int32_t unpacked = unz::RunExtraction(r);
-  unz::SetUnpackWorkersForTesting(0);
+  const std::int32_t unpacked =
+      UnpackInPlace(scratch / "many.zip", dest, &CountFailures, &failures);
   fileio::FailBatchFlushesForTesting(false);
 
   EXPECT_EQ(unpacked, 0);
@@ -334,23 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"SharedFolderAlone", {"tex/a", "tex/b"}, true, {0, 1}},
         GroupCase{"RefusedAlone", {"..", "a", ".."}, false, {0, 1, 2}},
         // Beyond ASCII: Windows' upper case, a case-folding folder's folding and decomposition.
-        GroupCase{"UmlautCaseMeets", {"\xc3\x84.bmp", "x1.bmp", "\xc3\xa4.bmp"}, false, {0, 1, 0}},
-        GroupCase{"LongSMeetsS", {"\xc5\xbf.txt", "a1.txt", "S.TXT"}, false, {0, 1, 0}},
-        GroupCase{"SharpSMeetsSs",
-                  {"stra\xc3\x9f"
-                   "e.dds",
-                   "strasse.dds"},
-                  false,
-                  {0, 0}},
-        GroupCase{"DecomposedMeetsComposed", {"e\xcc\x81.bmp", "\xc3\xa9.bmp"}, false, {0, 0}},
-        GroupCase{"DigitsStillApart",
-                  {"\xc3\xa4"
-                   "1.bmp",
-                   "\xc3\xa4"
-                   "2.bmp"},
-                  false,
-                  {0, 1}},
-        GroupCase{"FolderBeyondAsciiMeets", {"\xc3\x84/a", "\xc3\xa4"}, true, {0, 0}}),
+        GroupCase{"UmlautCaseMeets", {"\u00c4.bmp", "x1.bmp", "\u00e4.bmp"}, false, {0, 1, 0}},
+        GroupCase{"LongSMeetsS", {"\u017f.txt", "a1.txt", "S.TXT"}, false, {0, 1, 0}},
+        GroupCase{"SharpSMeetsSs", {"stra\u00dfe.dds", "strasse.dds"}, false, {0, 0}},
+        GroupCase{"DecomposedMeetsComposed", {"e\u0301.bmp", "\u00e9.bmp"}, false, {0, 0}},
+        GroupCase{"DigitsStillApart", {"\u00e41.bmp", "\u00e42.bmp"}, false, {0, 1}},
+        GroupCase{"FolderBeyondAsciiMeets", {"\u00c4/a", "\u00e4"}, true, {0, 0}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
