@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Makes everything the Windows build needs: the mingw-w64 toolchain and wine from Debian, and the
 # libraries Debian ships no mingw build of (libarchive with bzip2, xz and zstd; GoogleTest), cross-built
-# from Debian's own source packages into build/win-deps/prefix. Safe to run again: a finished prefix
-# is kept, without asking the archive, while its stamp still matches our build files and the
-# compiler; delete build/win-deps to pick up newer source packages.
+# from Debian's own source packages. They are built once per machine, into a folder of the user's
+# cache (K38_CACHE_DIR, else $XDG_CACHE_HOME/k38-plov, else ~/.cache/k38-plov) named by a key of
+# the toolchain, our build files and the system's versions of those source packages, so every
+# clone shares them; build/win-deps is a link to that folder. Safe to run again: a finished prefix
+# is kept, without asking the archive, while its stamp still matches; delete the cache folder to
+# pick up newer source packages.
 #
 # Usage: scripts/deps-windows.sh [-j N]   (N: parallel jobs of each sub-build, default: all cores)
 set -euo pipefail
@@ -13,8 +16,6 @@ root=$PWD
 jobs=$(nproc)
 if [[ ${1:-} == -j ]]; then jobs=${2:?-j needs a number}; elif [[ ${1:-} == -j* ]]; then jobs=${1#-j}; fi
 
-deps=$root/build/win-deps
-prefix=$deps/prefix
 step() { echo "== win-deps: $*"; }
 
 # --- Debian packages --------------------------------------------------------------------------
@@ -41,6 +42,34 @@ if ((${#missing[@]})); then
   apt-get -o DPkg::Lock::Timeout=900 update -qq
   apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# --- The cache folder, shared by every clone on this machine ---------------------------------
+# What the prefix is built from besides the source packages: our build files, the compiler and
+# GoogleTest's sources. A change to any of them rebuilds.
+build_inputs() {
+  echo "build files $(find cmake/mingw-w64-x86_64.cmake cmake/windeps -type f | sort | xargs cat | sha256sum | cut -c1-16)"
+  echo "compiler $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
+  echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
+}
+# The system's own versions of the source packages (through one binary package of each): a system
+# upgrade that brings newer ones picks a new folder.
+system_sources() {
+  local p
+  for p in libarchive13 libbz2-1.0 liblzma5 libzstd1; do
+    echo "$p $(dpkg-query -W -f='${source:Version}' "$p" 2>/dev/null || echo none)"
+  done
+}
+cache_root=${K38_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/k38-plov}
+key=$({ build_inputs; system_sources; } | sha256sum | cut -c1-16)
+deps=$cache_root/win-deps-$key
+prefix=$deps/prefix
+mkdir -p "$deps" "$root/build"
+# a clone set up before the cache held its own folder there
+[[ -d $root/build/win-deps && ! -L $root/build/win-deps ]] && rm -rf "$root/build/win-deps"
+ln -sfn "$deps" "$root/build/win-deps"
+# Two clones set up at once build the folder once: the second waits here for the first.
+exec 9>"$deps.lock"
+flock 9
 
 # --- Source packages, through a private apt state so the system's lists stay as they are -------
 apt_dir=$deps/apt
@@ -97,14 +126,6 @@ source_packages=(libarchive bzip2 xz-utils libzstd)
 src_dir=$deps/src
 build_dir=$deps/build
 stamp=$prefix/k38-deps.stamp
-
-# What the prefix is built from besides the source packages: our build files, the compiler and
-# GoogleTest's sources. A change to any of them rebuilds.
-build_inputs() {
-  echo "build files $(find cmake/mingw-w64-x86_64.cmake cmake/windeps -type f | sort | xargs cat | sha256sum | cut -c1-16)"
-  echo "compiler $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
-  echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
-}
 
 if [[ -f $stamp ]] && diff -q <(build_inputs) <(grep -v '^source ' "$stamp") >/dev/null; then
   step "up to date in $prefix"
