@@ -60,14 +60,14 @@ TEST(Crash, KilledBetweenWriteAndRenameTheConfigurationWriterLeavesTheOldFileAlo
   const fs::path cfg = dir / "Aircraft.cfg";
   test::WriteFile(cfg, "[fltsim.0]\r\n");
   const int status = InChild([&] {
-    ini::FileWriteCalls calls = ini::FileWriteCalls::Standard();
+    fileio::FileWriteCalls calls = fileio::FileWriteCalls::Standard();
     calls.flush = [](fileio::File& file) {
       [[maybe_unused]] auto flushed = file.Flush();
       ::raise(SIGKILL);  // written and flushed, not yet renamed
       return fileio::FileError();
     };
     [[maybe_unused]] auto error =
-        ini::ReplaceFileContents(cfg, "[fltsim.0]\r\n[fltsim.1]\r\n", calls);
+        fileio::ReplaceFileContents(cfg, "[fltsim.0]\r\n[fltsim.1]\r\n", calls);
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(test::ReadFile(cfg), "[fltsim.0]\r\n");

@@ -6,14 +6,14 @@
 #include "Folder.h"
 #include "StaleTempFiles.h"
 
-namespace k38::ini {
+namespace k38::fileio {
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Durability of the rename itself; the new file is complete either way, so a failure is ignored.
-void FlushFolder(const fileio::Folder& folder) { [[maybe_unused]] auto ignored = folder.Flush(); }
+void FlushFolder(const Folder& folder) { [[maybe_unused]] auto ignored = folder.Flush(); }
 
 fs::path FolderOf(const fs::path& target) {
   return target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -25,13 +25,9 @@ std::string TempPrefixFor(const std::string& name) { return "." + name + ".tmp-"
 
 FileWriteCalls FileWriteCalls::Standard() {
   return FileWriteCalls{
-      [](fileio::File& file, std::string_view bytes) {
-        return file.WriteAll(bytes.data(), bytes.size());
-      },
-      [](fileio::File& file) { return file.Flush(); },
-      [](fileio::TempFile& temporary, const std::string& name) {
-        return temporary.ReplaceAs(name);
-      },
+      [](File& file, std::string_view bytes) { return file.WriteAll(bytes.data(), bytes.size()); },
+      [](File& file) { return file.Flush(); },
+      [](TempFile& temporary, const std::string& name) { return temporary.ReplaceAs(name); },
       {},
   };
 }
@@ -52,17 +48,17 @@ fs::path ResolveLinks(const fs::path& path, std::error_code& error) {
   return {};
 }
 
-fileio::FileLock LockForReplacing(const fs::path& path, std::error_code& error) {
+FileLock LockForReplacing(const fs::path& path, std::error_code& error) {
   const fs::path target = ResolveLinks(path, error);
   if (error) return {};
-  fileio::FileError failed;
-  const fileio::Folder folder = fileio::Folder::Open(FolderOf(target), failed);
+  FileError failed;
+  const Folder folder = Folder::Open(FolderOf(target), failed);
   if (!failed) {
     // Appended, not concatenated: GCC 12 warns falsely (-Wrestrict) on "." + name when optimising.
     std::string lockName = ".";
     lockName += target.filename().string();
     lockName += ".lock";
-    fileio::FileLock lock = fileio::FileLock::Acquire(folder, lockName, failed);
+    FileLock lock = FileLock::Acquire(folder, lockName, failed);
     if (!failed) return lock;
   }
   error = failed.Code();
@@ -75,21 +71,21 @@ std::error_code ReplaceFileContents(const fs::path& path, std::string_view bytes
   const fs::path target = ResolveLinks(path, error);
   if (error) return error;
 
-  fileio::FileError failed;
-  const std::optional<fileio::FileStatus> old = fileio::StatusOf(target, failed);
+  FileError failed;
+  const std::optional<FileStatus> old = StatusOf(target, failed);
   if (failed) return failed.Code();
   if (old) {
     if (!old->regular) return std::make_error_code(std::errc::is_a_directory);
     // No write bit at all is the read-only attribute: refused even where root could write.
     if (old->writeProtected) return std::make_error_code(std::errc::permission_denied);
-    if ((failed = fileio::CheckWritable(target))) return failed.Code();
+    if ((failed = CheckWritable(target))) return failed.Code();
   }
 
-  const fileio::Folder folder = fileio::Folder::Open(FolderOf(target), failed);
+  const Folder folder = Folder::Open(FolderOf(target), failed);
   if (failed) return failed.Code();
   const std::string name = target.filename().string();
-  fileio::RemoveStaleTempFiles(folder, TempPrefixFor(name));
-  fileio::TempFile temporary = fileio::TempFile::Create(folder, TempPrefixFor(name), failed);
+  RemoveStaleTempFiles(folder, TempPrefixFor(name));
+  TempFile temporary = TempFile::Create(folder, TempPrefixFor(name), failed);
   if (failed) return failed.Code();
   if (old && (failed = temporary.TakeAttributesOf(*old))) return failed.Code();
   if ((failed = calls.write(temporary.Contents(), bytes))) return failed.Code();
@@ -102,4 +98,4 @@ std::error_code ReplaceFileContents(const fs::path& path, std::string_view bytes
   return {};
 }
 
-}  // namespace k38::ini
+}  // namespace k38::fileio

@@ -21,19 +21,19 @@ bool StillAsRead(const std::filesystem::path& path, const LoadedDocument& read) 
 }  // namespace
 
 std::error_code EditDocument(const std::filesystem::path& path, const DocumentEditor& edit,
-                             const FileWriteCalls& calls) {
+                             const fileio::FileWriteCalls& calls) {
   std::error_code error;
-  const fileio::FileLock lock = LockForReplacing(path, error);
+  const fileio::FileLock lock = fileio::LockForReplacing(path, error);
   if (error) return error;
 
   for (int attempt = 0; attempt < kEditAttempts; ++attempt) {
     const LoadedDocument current = LoadDocument(path);
     DocumentEdit edited = edit(current);
-    FileWriteCalls checked = calls;
+    fileio::FileWriteCalls checked = calls;
     checked.stillCurrent = [&] {
       return StillAsRead(path, current) && (!calls.stillCurrent || calls.stillCurrent());
     };
-    error = ReplaceFileContents(path, edited.fileBytes, checked);
+    error = fileio::ReplaceFileContents(path, edited.fileBytes, checked);
     if (!error) {
       RememberDocument(path, std::move(edited.document));
       return {};

@@ -37,14 +37,14 @@
 #include "FileLock.h"
 #include "TempFile.h"
 
-namespace k38::ini {
+namespace k38::fileio {
 
 /// The seam: the steps the writer takes once the temporary file is open. Defaults are the file
 /// layer's.
 struct FileWriteCalls {
-  std::function<fileio::FileError(fileio::File& file, std::string_view bytes)> write;
-  std::function<fileio::FileError(fileio::File& file)> flush;
-  std::function<fileio::FileError(fileio::TempFile& temporary, const std::string& name)> replace;
+  std::function<FileError(File& file, std::string_view bytes)> write;
+  std::function<FileError(File& file)> flush;
+  std::function<FileError(TempFile& temporary, const std::string& name)> replace;
   /// Asked after the flush, right before the rename: is the target still the file the new
   /// contents were made from? Empty: not asked.
   std::function<bool()> stillCurrent;
@@ -60,11 +60,11 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path, std::error
 /// read-modify-replace, and holds it until the object goes. The lock file is ".<name>.lock"
 /// beside the target, there only while the lock is held. Never hold it across a question to the
 /// user: another writer waits for it.
-fileio::FileLock LockForReplacing(const std::filesystem::path& path, std::error_code& error);
+FileLock LockForReplacing(const std::filesystem::path& path, std::error_code& error);
 
 /// Replaces the contents of `path` (created if missing) with `bytes`. Returns an empty error code
 /// on success.
 std::error_code ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes,
                                     const FileWriteCalls& calls = FileWriteCalls::Standard());
 
-}  // namespace k38::ini
+}  // namespace k38::fileio

@@ -10,7 +10,7 @@
 #include "AtomicFileWriter.h"
 #include "ScratchFolder.h"
 
-namespace k38::ini {
+namespace k38::fileio {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,4 +56,4 @@ TEST(AtomicFileWriter, NewFileGetsTheUsualPermissions) {
 }
 
 }  // namespace
-}  // namespace k38::ini
+}  // namespace k38::fileio

@@ -10,7 +10,7 @@
 #include "AtomicFileWriter.h"
 #include "ScratchFolder.h"
 
-namespace k38::ini {
+namespace k38::fileio {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,4 +51,4 @@ TEST(AtomicFileWriterOnWindows, AFileHeldWithoutSharingIsRefusedAndKept) {
 }
 
 }  // namespace
-}  // namespace k38::ini
+}  // namespace k38::fileio

@@ -10,7 +10,7 @@
 #include "AtomicFileWriter.h"
 #include "ScratchFolder.h"
 
-namespace k38::ini {
+namespace k38::fileio {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,13 +27,12 @@ int EntriesIn(const fs::path& folder) {
 // A writer that accepts `limit` bytes in all, then fails as a full disk would.
 FileWriteCalls FailingAtByte(std::size_t limit) {
   FileWriteCalls calls = FileWriteCalls::Standard();
-  calls.write = [limit](fileio::File& file, std::string_view bytes) {
-    if (fileio::FileError failed = file.WriteAll(bytes.data(), std::min(bytes.size(), limit))) {
+  calls.write = [limit](File& file, std::string_view bytes) {
+    if (FileError failed = file.WriteAll(bytes.data(), std::min(bytes.size(), limit))) {
       return failed;
     }
-    return bytes.size() <= limit
-               ? fileio::FileError()
-               : fileio::FileError(std::make_error_code(std::errc::no_space_on_device));
+    return bytes.size() <= limit ? FileError()
+                                 : FileError(std::make_error_code(std::errc::no_space_on_device));
   };
   return calls;
 }
@@ -59,12 +58,10 @@ TEST(AtomicFileWriter, FailedFlushOrRenameLeavesTheOriginal) {
     test::WriteBytes("Aircraft.cfg", kOld);
     FileWriteCalls calls = FileWriteCalls::Standard();
     if (std::string(failing) == "fsync") {
-      calls.flush = [](fileio::File&) {
-        return fileio::FileError(std::make_error_code(std::errc::io_error));
-      };
+      calls.flush = [](File&) { return FileError(std::make_error_code(std::errc::io_error)); };
     } else {
-      calls.replace = [](fileio::TempFile&, const std::string&) {
-        return fileio::FileError(std::make_error_code(std::errc::device_or_resource_busy));
+      calls.replace = [](TempFile&, const std::string&) {
+        return FileError(std::make_error_code(std::errc::device_or_resource_busy));
       };
     }
     EXPECT_TRUE(ReplaceFileContents("Aircraft.cfg", kNew, calls)) << failing;
@@ -74,4 +71,4 @@ TEST(AtomicFileWriter, FailedFlushOrRenameLeavesTheOriginal) {
 }
 
 }  // namespace
-}  // namespace k38::ini
+}  // namespace k38::fileio

@@ -40,7 +40,8 @@ inline constexpr int kEditAttempts = 16;
 
 /// Replaces `path` with what `edit` makes of its current contents. Returns an empty error code
 /// on success.
-std::error_code EditDocument(const std::filesystem::path& path, const DocumentEditor& edit,
-                             const FileWriteCalls& calls = FileWriteCalls::Standard());
+std::error_code EditDocument(
+    const std::filesystem::path& path, const DocumentEditor& edit,
+    const fileio::FileWriteCalls& calls = fileio::FileWriteCalls::Standard());
 
 }  // namespace k38::ini

@@ -157,7 +157,7 @@ TEST_P(ForeignWriter, HasItsChangeKeptByARedoneEdit) {
   const ForeignChange& c = GetParam();
   test::ScratchFolder folder;
   test::WriteBytes(kCfg, kStart);
-  ini::FileWriteCalls calls = ini::FileWriteCalls::Standard();
+  fileio::FileWriteCalls calls = fileio::FileWriteCalls::Standard();
   int flushes = 0;
   calls.flush = [&](fileio::File& file) {
     if (++flushes == 1) c.change();  // our new file is complete, not yet renamed
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ForeignWriter, ThatNeverStopsGetsOurWriteRefusedWithItsChangeKept) {
   test::ScratchFolder folder;
   test::WriteBytes(kCfg, kStart);
-  ini::FileWriteCalls calls = ini::FileWriteCalls::Standard();
+  fileio::FileWriteCalls calls = fileio::FileWriteCalls::Standard();
   int changes = 0;
   calls.flush = [&](fileio::File& file) {
     test::WriteBytes(kCfg, kStart + "; change " + std::to_string(++changes) + "\r\n");

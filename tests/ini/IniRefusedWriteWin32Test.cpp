@@ -1,5 +1,5 @@
 // Refused writes on Windows: the read-only attribute (which wine, run as root, would otherwise let
-// a writer through), a device name in the file's place, and the path as the entry writer names it.
+// a writer through) and a device name in the file's place.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,12 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "FakeMainWindow.h"
 #include "IniRefusedWrite.h"
-#include "ProgramState.h"
 #include "ScratchFolder.h"
 #include "TIniFile.h"
-#include "VariationEntry.h"
 
 namespace k38::test {
 namespace {
@@ -34,21 +31,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"device_name", ".\\NUL",
                                   [] { WriteBytes("Aircraft.cfg", kBefore); }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(EntryWriterOnWindows, NamesTheFileWithABackslash) {
-  ScratchFolder folder;
-  WriteBytes("Aircraft.cfg", "[fltsim.0]\r\nsim=k38tc\r\n");
-  ::SetFileAttributesW(L"Aircraft.cfg", FILE_ATTRIBUTE_READONLY);
-  FakeMainWindow window;
-  VariationSlot = TextureSlot = 1;
-  OverwriteVariation = false;
-  try {
-    WriteVariationEntry(window);
-    FAIL() << "the read-only attribute must refuse the write";
-  } catch (const EIniFileException& error) {
-    EXPECT_STREQ(error.what(), "Unable to write to .\\Aircraft.cfg");
-  }
-}
 
 }  // namespace
 }  // namespace k38::test

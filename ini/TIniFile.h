@@ -30,7 +30,7 @@ class EIniFileTooLarge : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// Reads and writes one INI file (see install/IniDialect.h for the dialect). Every write goes to
+/// Reads and writes one INI file (see IniDialect.h for the dialect). Every write goes to
 /// the file at once, replacing it whole, and keeps every byte it does not change.
 class TIniFile {
  public:
@@ -48,7 +48,7 @@ class TIniFile {
   /// trimmed and one pair of surrounding quotes dropped), or `defaultValue` when the file, the
   /// section or the key does not exist. A file that cannot be read reads as empty; a file too
   /// large to read throws EIniFileTooLarge. Names and values are the program's 8-bit text, also
-  /// for a UTF-16 file (converted, see install/IniEncoding.h).
+  /// for a UTF-16 file (converted, see IniEncoding.h).
   std::string ReadString(std::string_view section, std::string_view ident,
                          std::string_view defaultValue) const;
 
