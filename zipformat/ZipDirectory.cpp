@@ -5,8 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "Cp437.h"
-#include "Utf8Check.h"
+#include "CodePages.h"
+#include "Utf8.h"
 #include "ZipBytes.h"
 #include "ZipEndRecordSearch.h"
 #include "ZipExtraFields.h"
@@ -145,8 +145,8 @@ bool ReadCentralRecord(Cursor& cur, std::uint64_t i, ZipEntry& e, std::string& w
   }
   // A name flagged as UTF-8 that is not was written by a tool that set the flag blindly; its
   // bytes are most likely the DOS code page, and raw bytes would make a name no system shows.
-  const bool utf8 = (e.flags & zip::kFlagUtf8Names) != 0 && IsValidUtf8(e.rawName);
-  e.name = utf8 ? e.rawName : Cp437ToUtf8(e.rawName);
+  const bool utf8 = (e.flags & zip::kFlagUtf8Names) != 0 && text::IsValidUtf8(e.rawName);
+  e.name = utf8 ? e.rawName : text::CodePageToUtf8(text::CodePage::Cp437, e.rawName);
   e.kind = KindOf(e);
   return true;
 }
