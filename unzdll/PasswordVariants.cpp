@@ -9,7 +9,8 @@ namespace k38::unz {
 
 std::vector<std::string> PasswordVariants(const std::string& typed) {
   std::vector<std::string> forms{typed};
-  for (const text::CodePage page : {text::CodePage::Cp437, text::CodePage::Windows1252}) {
+  for (const text::CodePage page :
+       {text::CodePage::Cp437, text::CodePage::Cp850, text::CodePage::Windows1252}) {
     std::optional<std::string> form = text::Utf8ToCodePage(page, typed);
     if (form && std::find(forms.begin(), forms.end(), *form) == forms.end()) {
       forms.push_back(std::move(*form));

@@ -137,10 +137,15 @@ TEST_F(ExtractFixture, ARememberedPasswordThatFailsOnTheDataLeadsToAsking) {
 struct CodePageCase {
   const char* label;
   const char* method;
+  std::string typed;                 // as typed here, in UTF-8
   std::string setAs;                 // the password's bytes in the archive
   std::vector<std::string> refused;  // the forms tried before, which must fail the quick check
 };
 std::ostream& operator<<(std::ostream& o, const CodePageCase& c) { return o << c.label; }
+
+// "Müller", in 437 and 1252 alike; "Ørsted", whose "Ø" 437 lacks and 850 has.
+const std::string kMueller = "M\xc3\xbcller";
+const std::string kOersted = "\xc3\x98rsted";
 
 class PasswordCodePageTest : public ExtractFixture,
                              public ::testing::WithParamInterface<CodePageCase> {};
@@ -148,7 +153,7 @@ class PasswordCodePageTest : public ExtractFixture,
 TEST_P(PasswordCodePageTest, TheTypedPasswordIsTriedInTheOldCodePages) {
   const CodePageCase& c = GetParam();
   Prepare(MakeEncryptedZip({{"a.txt", "alpha"}, {"b.txt", "beta"}}, c.setAs, c.method, c.refused));
-  host.defaultPassword = "M\xc3\xbcller";  // "Müller" as typed here, in UTF-8
+  host.defaultPassword = c.typed;
   EXPECT_EQ(zm.Extract(), 2);
   EXPECT_EQ(host.asked.size(), 1u) << "one box: the right word is right in any code page";
   EXPECT_TRUE(host.shown.empty());
@@ -158,11 +163,16 @@ TEST_P(PasswordCodePageTest, TheTypedPasswordIsTriedInTheOldCodePages) {
 INSTANTIATE_TEST_SUITE_P(
     CodePages, PasswordCodePageTest,
     ::testing::Values(
-        CodePageCase{"TraditionalCp437", "traditional", "M\x81ller", {"M\xc3\xbcller"}},
-        CodePageCase{
-            "TraditionalWindows1252", "traditional", "M\xfcller", {"M\xc3\xbcller", "M\x81ller"}},
-        CodePageCase{"AesCp437", "aes256", "M\x81ller", {"M\xc3\xbcller"}},
-        CodePageCase{"AesWindows1252", "aes256", "M\xfcller", {"M\xc3\xbcller", "M\x81ller"}}),
+        CodePageCase{"TraditionalCp437", "traditional", kMueller, "M\x81ller", {kMueller}},
+        CodePageCase{"TraditionalCp850", "traditional", kOersted, "\x9drsted", {kOersted}},
+        CodePageCase{"TraditionalWindows1252",
+                     "traditional",
+                     kMueller,
+                     "M\xfcller",
+                     {kMueller, "M\x81ller"}},
+        CodePageCase{"AesCp437", "aes256", kMueller, "M\x81ller", {kMueller}},
+        CodePageCase{"AesCp850", "aes256", kOersted, "\x9drsted", {kOersted}},
+        CodePageCase{"AesWindows1252", "aes256", kMueller, "M\xfcller", {kMueller, "M\x81ller"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
