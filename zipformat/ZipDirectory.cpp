@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "CodePages.h"
+#include "Printable.h"
 #include "Utf8.h"
 #include "ZipBytes.h"
 #include "ZipEndRecordSearch.h"
@@ -214,8 +215,8 @@ bool Disjoint(std::vector<Extent>& extents, const ZipDirectory& d, std::string& 
   std::sort(extents.begin(), extents.end());
   for (std::size_t k = 1; k < extents.size(); ++k) {
     if (extents[k - 1].end > extents[k].begin) {
-      why = "entries \"" + d.entries[extents[k - 1].entry].name + "\" and \"" +
-            d.entries[extents[k].entry].name + "\" overlap";
+      why = "entries " + text::Quoted(d.entries[extents[k - 1].entry].name) + " and " +
+            text::Quoted(d.entries[extents[k].entry].name) + " overlap";
       return false;
     }
   }
@@ -233,7 +234,7 @@ bool CheckLayout(ByteSource& src, const ZipDirectory& d, std::string& why) {
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const ZipEntry& e = d.entries[i];
     if (!PlausibleStart(e, d.directoryShift, d.directoryStart)) {
-      why = "the sizes of entry \"" + e.name + "\" do not fit the file";
+      why = "the sizes of entry " + text::Quoted(e.name) + " do not fit the file";
       return false;
     }
     const std::uint64_t header = e.localHeaderOffset;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "Printable.h"
 #include "TZipMaster.h"
 
 namespace k38 {
@@ -84,18 +85,23 @@ class TZipMaster::Run {
       default:
         break;
     }
-    std::string text = d.text != nullptr ? d.text : "";
-    if (level == TZipMessageLevel::Error) lastError_ = text;
-    zm_.messages_.push_back({level, d.entry != nullptr ? d.entry : "", std::move(text)});
+    std::string shown = d.text != nullptr ? text::Printable(d.text) : "";
+    if (level == TZipMessageLevel::Error) lastError_ = shown;
+    zm_.messages_.push_back({level, ShownEntry(d), std::move(shown)});
+  }
+
+  // Ours escapes its names already; whatever another library sends is shown the same way.
+  static std::string ShownEntry(const UnzCallbackData& d) {
+    return d.entry != nullptr ? text::Printable(d.entry) : std::string();
   }
 
   void NoteFailure(const UnzCallbackData& d) {
-    const std::string entry = d.entry != nullptr ? d.entry : "";
+    const std::string entry = ShownEntry(d);
     if (skipped_.count(entry) != 0) return;  // told with the other skipped entries
     if (failed_++ == 0) {
       firstFailure_ = entry;
       firstFailure_ += ": ";
-      firstFailure_ += d.text != nullptr ? d.text : "";
+      firstFailure_ += d.text != nullptr ? text::Printable(d.text) : "";
     }
   }
 
@@ -103,13 +109,13 @@ class TZipMaster::Run {
   // user is not held in front of one box per entry.
   int32_t AnswerPassword(UnzCallbackData& d) {
     if (zm_.unattended_) return UNZ_REPLY_SKIP;
-    const std::string entry = d.entry != nullptr ? d.entry : "";
+    const std::string entry = ShownEntry(d);
     if (passwordRefused_) {
       skipped_.insert(entry);
       return UNZ_REPLY_SKIP;
     }
     if (d.attempt > 1) {
-      zm_.host_.ShowComponentMessage("The password for " + ("\"" + entry + "\"") +
+      zm_.host_.ShowComponentMessage("The password for " + text::Quoted(entry) +
                                      " is wrong; please try again.");
     }
     std::optional<std::string> answer = zm_.host_.AskPassword(entry);

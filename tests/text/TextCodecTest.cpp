@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CodePages.h"
+#include "Printable.h"
 #include "Utf8.h"
 
 namespace k38::text {
@@ -148,6 +149,38 @@ std::string PageName(const ::testing::TestParamInfo<CodePage>& info) {
 INSTANTIATE_TEST_SUITE_P(Pages, WholeCodePageTest,
                          ::testing::Values(CodePage::Cp437, CodePage::Cp850, CodePage::Windows1252),
                          PageName);
+
+struct PrintableCase {
+  const char* label;
+  std::string text;
+  std::string shown;
+};
+std::ostream& operator<<(std::ostream& o, const PrintableCase& c) { return o << c.label; }
+
+class PrintableTest : public ::testing::TestWithParam<PrintableCase> {};
+
+TEST_P(PrintableTest, ControlsWrittenOutTheRestKept) {
+  EXPECT_EQ(Printable(GetParam().text), GetParam().shown);
+  EXPECT_EQ(Printable(GetParam().shown), GetParam().shown)
+      << "what is shown once is shown the same again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PrintableTest,
+    ::testing::Values(PrintableCase{"Nul", std::string("te\0st", 5), "te\\x00st"},
+                      PrintableCase{"LineBreaksAndTab", "a\r\n\tb", "a\\x0D\\x0A\\x09b"},
+                      PrintableCase{"EscapeAndDelete", "\x1B[2J\x7F", "\\x1B[2J\\x7F"},
+                      PrintableCase{"C1Controls", "\xC2\x80\xC2\x85\xC2\x9F",
+                                    "\\u0080\\u0085\\u009F"},
+                      // The neighbours of the C1 controls in UTF-8 are letters and spaces.
+                      PrintableCase{"NoBreakSpaceAndLetters", "\xC2\xA0\xC3\xA9\xE6\x97\xA5",
+                                    "\xC2\xA0\xC3\xA9\xE6\x97\xA5"},
+                      PrintableCase{"BackslashKept", "a\\x00", "a\\x00"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Quoted, PutsThePrintableTextInQuotes) {
+  EXPECT_EQ(Quoted(std::string("a\0b", 3)), "\"a\\x00b\"");
+}
 
 }  // namespace
 }  // namespace k38::text

@@ -75,7 +75,8 @@ enum UnzReply {
 typedef struct UnzCallbackData {
   uint32_t size; /**< sizeof(UnzCallbackData) of the library */
   int32_t kind;  /**< UnzCallbackKind */
-  /** The entry concerned (its stored name, as UTF-8), or NULL between entries. */
+  /** The entry concerned, or NULL between entries: its stored name as UTF-8, with control
+   *  characters written out as the messages show them (a NUL as \x00). */
   const char* entry;
   uint64_t entryDone;  /**< progress: bytes of this entry written so far */
   uint64_t entryTotal; /**< progress: its size */
