@@ -90,6 +90,11 @@ void Extraction::Refuse(const ZipEntry& e, const std::string& why) {
   cb_.EntryFailed(current_, why);
 }
 
+void Extraction::SkippedField(const ZipEntry& e, const std::string& field) {
+  cb_.Message(UNZ_MSG_WARNING, &current_,
+              Quoted(e.name) + ": " + field + " is damaged and was skipped.");
+}
+
 void Extraction::Kept(const ZipEntry& e, const std::string& file) {
   cb_.Message(
       UNZ_MSG_WARNING, &current_,
@@ -102,13 +107,21 @@ Unpacked Extraction::Unpack(const ZipEntry& e) {
   // The engine sees the entry's local header and data, and at most a data descriptor after it.
   const std::uint64_t regionEnd = std::min(
       directory_.directoryStart, place->local.dataStart + e.compressedSize + kDescriptorRoom);
-  const std::uint64_t length = regionEnd - place->local.headerStart;
+  const std::uint64_t dataLength = regionEnd - place->local.dataStart;
+  std::vector<std::string> skipped;
+  const std::vector<std::uint8_t> header = LocalHeaderForEngine(*source_, place->local, &skipped);
+  if (header.empty()) {
+    Refuse(e, "the archive could not be read");
+    return Unpacked::No;
+  }
+  const std::vector<std::uint8_t> single =
+      SingleEntryDirectory(e, header.size() + dataLength, &skipped);
+  for (const std::string& field : skipped) SkippedField(e, field);
   EntryPassword password(cb_, current_, passwords_);
   const std::uint64_t runDoneBefore = cb_.runDone;
   Unpacked outcome = Unpacked::Yes;
   for (;;) {
-    EntryView view(*source_, place->local.headerStart, length, SingleEntryDirectory(e, length),
-                   buffer_);
+    EntryView view(*source_, header, place->local.dataStart, dataLength, single, buffer_);
     ArchivePtr a = NewReader();
     password.Attach(a.get());
     struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());

@@ -117,6 +117,8 @@ class Extraction final : public EntryUnpacker {
   fileio::FileError FlushParked() const;
   void Refuse(const ZipEntry& e, const std::string& why);
   void Kept(const ZipEntry& e, const std::string& file);
+  // An extra field that cannot be parsed was left out of what the engine sees.
+  void SkippedField(const ZipEntry& e, const std::string& field);
   void ReportUnpacked(const ZipEntry& e);
 
   const UnzExecRecord& record_;

@@ -30,7 +30,8 @@ inline constexpr std::uint16_t kFlagUtf8Names = 0x0800;
 
 /// Extra field ids.
 inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
-inline constexpr std::uint16_t kUnicodePathExtraId = 0x7075;  ///< Info-ZIP
+inline constexpr std::uint16_t kUnicodePathExtraId = 0x7075;   ///< Info-ZIP
+inline constexpr std::uint16_t kExtendedTimeExtraId = 0x5455;  ///< Info-ZIP, "UT"
 
 /// A local file header, without its name and extra field.
 struct LocalHeader {
