@@ -117,7 +117,9 @@ Unpacked Extraction::Unpack(const ZipEntry& e) {
   const std::vector<std::uint8_t> single =
       SingleEntryDirectory(e, header.size() + dataLength, &skipped);
   for (const std::string& field : skipped) SkippedField(e, field);
-  EntryPassword password(cb_, current_, passwords_);
+  EntryPassword password(
+      cb_, current_, passwords_,
+      e.method == zip::kMethodAes ? PasswordCheck::TwoBytes : PasswordCheck::OneByte);
   const std::uint64_t runDoneBefore = cb_.runDone;
   Unpacked outcome = Unpacked::Yes;
   for (;;) {
@@ -137,7 +139,7 @@ Unpacked Extraction::Unpack(const ZipEntry& e) {
       case Written::Kept:
         return Unpacked::No;
       case Written::Failed:
-        if (inData && e.Encrypted() && password.RetryAfterDataFailure()) {
+        if (inData && e.Encrypted() && password.RetryAfterDataFailure(why)) {
           cb_.runDone = runDoneBefore;  // the attempt's bytes are gone with its file
           continue;
         }

@@ -121,7 +121,8 @@ class TZipMaster::Run {
     std::optional<std::string> answer = zm_.host_.AskPassword(entry);
     if (!answer) {
       passwordRefused_ = true;
-      skipped_.insert(entry);
+      // After a try a password was given: the entry's own failure says what became of it.
+      if (d.attempt <= 1) skipped_.insert(entry);
       return UNZ_REPLY_SKIP;
     }
     password_ = std::move(*answer);

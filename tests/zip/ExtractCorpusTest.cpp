@@ -256,9 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
         Encrypted("libzip-encrypt.zip", {"encrypted", "plain"}, "foo"),
         Encrypted("libzip-encrypt-aes128.zip", {"encrypted", "plain"}, "foofoofoo"),
         Encrypted("libzip-encrypt-aes256.zip", {"encrypted", "plain"}, "foofoofoo"),
-        // The right password, but the authentication code does not match the data: taken for a
-        // wrong password that passed the quick check, so asked for until the three tries are used.
-        Row{"libzip-hmac-error.zip", 0, {}, 1, 3, "1234"},
+        // The right password, but the authentication code does not match the data: damaged data,
+        // told at once (a wrong password passes the two-byte check of AES once in 65,536 tries).
+        Row{"libzip-hmac-error.zip", 0, {}, 1, 1, "1234"},
         Unpacks("libzip-testfile-cp437.zip", {"üéâäàåçêëèïîìÄÅÉ"}),
         Unpacks("libzip-testfile-UTF8.zip", {"ÄÖÜßäöü"}),
         Unpacks("libzip-test-utf8-unmarked.zip", {"├ä├û├£├ñ├╢├╝├ƒ─ç├º─ë├⌐├¿├¬├½─ô"}),
