@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,10 @@ class Folder {
   const std::filesystem::path& Path() const noexcept { return path_; }
   /// Whether anything (a file, a folder, a link, even a broken one) has the name `name`.
   bool Has(const std::string& name) const;
+  /// The identity of what has the name `name` (a link itself, never its target), or nothing when
+  /// nothing has it or it cannot be looked at. Two names the file system takes for one, as
+  /// "Panel.cfg" and "PANEL.CFG" on Windows, give the same device and inode.
+  std::optional<FileIdentity> IdentityOf(const std::string& name) const;
   /// The longest file name the folder's file system takes.
   std::size_t NameMax() const;
   /// Waits until the folder's entries (names added, renamed, removed) are on the disk.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Folder.h"
+#include "StatIdentity_posix.h"
 
 namespace k38::fileio {
 
@@ -64,6 +65,12 @@ Folder Folder::OpenChild(const std::string& name, bool& created, FileError& erro
 bool Folder::Has(const std::string& name) const {
   struct stat st {};
   return ::fstatat(Fd(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<FileIdentity> Folder::IdentityOf(const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(Fd(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return IdentityFromStat(st);
 }
 
 std::size_t Folder::NameMax() const {

@@ -96,6 +96,9 @@ class Extraction final : public EntryUnpacker {
   bool Fits();
   int32_t UnpackInTurn();
   int32_t UnpackOnWorkers(unsigned workers);
+  // Tells which unpacked entries a later one replaced on disk (ReplacedEntries.cpp); returns how
+  // many.
+  int32_t ReportReplaced();
   bool KeepFolders() const { return (record_.options & UNZ_OPT_DIRNAMES) != 0; }
   bool Replace() const { return (record_.options & UNZ_OPT_OVERWRITE) != 0; }
 
@@ -136,6 +139,7 @@ class Extraction final : public EntryUnpacker {
   std::string current_;  // the entry being worked on, as it is shown
   DestinationFolders folders_{destination_};
   std::vector<const ZipEntry*> selected_;  // the run's file entries, in archive order
+  std::vector<bool> unpacked_;             // of the caller's extraction: per selected entry
   bool parks_ = false;                     // a worker's: complete files wait for a batch flush
   std::size_t job_ = 0;                    // the entry being worked on
   std::vector<ParkedFile> parked_;

@@ -30,7 +30,8 @@ class TZipMaster::Run {
   const std::string& LastError() const { return lastError_; }
 
   /// What the run could not do, told once each after it: the encrypted entries left out after a
-  /// Cancel on the password box, and the first other entry that failed.
+  /// Cancel on the password box, the first other entry that failed, and the entries a later one
+  /// of the same name replaced.
   void ReportOutcome() {
     // Built by appending: GCC 12 warns falsely (-Wrestrict) about text put in front of a string.
     if (!skipped_.empty()) {
@@ -51,6 +52,15 @@ class TZipMaster::Run {
       }
       zm_.Report(text, TZipMaster::Keep::No);
     }
+    if (replaced_ > 0) {
+      std::string text = std::to_string(replaced_);
+      text += replaced_ == 1
+                  ? " entry was replaced by a later entry of the same name: "
+                  : " entries were replaced by later entries of the same name, the first ";
+      text += firstReplaced_;
+      text += '.';
+      zm_.Report(text, TZipMaster::Keep::No);
+    }
   }
 
  private:
@@ -64,6 +74,9 @@ class TZipMaster::Run {
         return AnswerPassword(d);
       case UNZ_CB_ENTRY_FAILED:
         NoteFailure(d);
+        return UNZ_REPLY_CONTINUE;
+      case UNZ_CB_ENTRY_REPLACED:
+        NoteReplaced(d);
         return UNZ_REPLY_CONTINUE;
       default:  // progress, and kinds of a newer library that we do not know
         return UNZ_REPLY_CONTINUE;
@@ -105,6 +118,14 @@ class TZipMaster::Run {
     }
   }
 
+  void NoteReplaced(const UnzCallbackData& d) {
+    if (replaced_++ == 0) {
+      firstReplaced_ = text::Quoted(ShownEntry(d));
+      firstReplaced_ += " by ";
+      firstReplaced_ += text::Quoted(d.text != nullptr ? d.text : "");
+    }
+  }
+
   // Cancel means "no password for this run": one box stands for every encrypted entry, so the
   // user is not held in front of one box per entry.
   int32_t AnswerPassword(UnzCallbackData& d) {
@@ -138,6 +159,8 @@ class TZipMaster::Run {
   std::set<std::string> skipped_;  // encrypted entries left out after a Cancel
   int failed_ = 0;                 // other entries that were not unpacked
   std::string firstFailure_;       // the first of them: "<entry>: <why>"
+  int replaced_ = 0;               // entries a later entry of the same name replaced
+  std::string firstReplaced_;      // the first of them: "<earlier>" by "<later>"
 };
 
 int TZipMaster::ExtractWithLibrary() {

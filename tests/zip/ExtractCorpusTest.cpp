@@ -175,13 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
         Unpacks("bigzero.zip", {"zeros.bin"}), Unpacks("zip64.zip", kAlphaGamma),
         Unpacks("data_descriptor.zip", {"alpha.txt", "beta.txt"}),
         Unpacks("data_descriptor_nosig.zip", {"alpha.txt", "beta.txt"}),
-        // Same names: the later entry replaces the earlier one; both count as unpacked.
-        Row{"dup_names.zip", 2, {"panel.cfg"}}, Row{"dup_same_path.zip", 2, {"panel.cfg"}},
-        Row{"libzip-filename_duplicate.zip", 2, {"test1"}},
+        // Same names: the later entry replaces the earlier one, and one file is left.
+        Row{"dup_names.zip", 1, {"panel.cfg"}}, Row{"dup_same_path.zip", 1, {"panel.cfg"}},
+        Row{"libzip-filename_duplicate.zip", 1, {"test1"}},
         // Names differing in case only are one file on Windows: the second replaces the first's
         // contents, and the name keeps the first's spelling (so under wine; the replacing rename
         // is given the second's).
-        Windows() ? Row{"dup_names_case.zip", 2, {"Panel.cfg"}}
+        Windows() ? Row{"dup_names_case.zip", 1, {"Panel.cfg"}}
                   : Unpacks("dup_names_case.zip", {"PANEL.CFG", "Panel.cfg"}),
         Unreadable("not_a_zip.zip"), Unreadable("zero_length.zip"),
         Unreadable("truncated_eocd.zip"), Unreadable("truncated_half.zip"),
