@@ -312,5 +312,25 @@ TEST(CorpusContent, LaterSameNameReplacesEarlier) {
   }
 }
 
+// No decoder of Deflate64 is at hand (none among Debian's packages that builds for both systems),
+// so its entries are refused, saying which method it is: never inflated as plain Deflate.
+TEST(CorpusContent, Deflate64IsRefusedByItsMethod) {
+  if (ZipCorpus().empty()) GTEST_SKIP() << "corpus not present";
+  for (const char* file : {"tool_7z_deflate64.zip", "deflate64_huffman_only.zip"}) {
+    ScratchDir dir;
+    FakeZipHost host;
+    TZipMaster zm(host);
+    zm.SetZipFileName((ZipCorpus() / file).string());
+    zm.SetDLLDirectory(BuiltUnzDll().parent_path().string());
+    zm.SetExtrBaseDir(dir.path().string());
+    zm.ExtrOptions().Include(ExtrOverWrite);
+    EXPECT_EQ(zm.Extract(), 0) << file;
+    ASSERT_EQ(zm.ErrorTexts().size(), 1u) << file;
+    EXPECT_NE(zm.ErrorTexts()[0].find("Unsupported ZIP compression method (9"), std::string::npos)
+        << zm.ErrorTexts()[0];
+    EXPECT_TRUE(FileNames(dir.path()).empty()) << file;
+  }
+}
+
 }  // namespace
 }  // namespace k38::test
