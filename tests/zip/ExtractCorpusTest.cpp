@@ -296,19 +296,27 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-TEST(CorpusContent, LaterSameNameReplacesEarlier) {
-  if (ZipCorpus().empty()) GTEST_SKIP() << "corpus not present";
-  for (const auto& [file, want] : {std::pair{"dup_names.zip", "from two\n"},
-                                   std::pair{"dup_same_path.zip", "second copy\n"}}) {
-    ScratchDir dir;
-    FakeZipHost host;
-    TZipMaster zm(host);
+// One corpus archive unpacked into a scratch folder, as the install sequence asks.
+class CorpusRun {
+ public:
+  explicit CorpusRun(const char* file) {
     zm.SetZipFileName((ZipCorpus() / file).string());
     zm.SetDLLDirectory(BuiltUnzDll().parent_path().string());
     zm.SetExtrBaseDir(dir.path().string());
     zm.ExtrOptions().Include(ExtrOverWrite);
-    zm.Extract();
-    EXPECT_EQ(ReadFile(dir / "panel.cfg"), want) << file;
+  }
+  ScratchDir dir;
+  FakeZipHost host;
+  TZipMaster zm{host};
+};
+
+TEST(CorpusContent, LaterSameNameReplacesEarlier) {
+  if (ZipCorpus().empty()) GTEST_SKIP() << "corpus not present";
+  for (const auto& [file, want] : {std::pair{"dup_names.zip", "from two\n"},
+                                   std::pair{"dup_same_path.zip", "second copy\n"}}) {
+    CorpusRun run(file);
+    run.zm.Extract();
+    EXPECT_EQ(ReadFile(run.dir / "panel.cfg"), want) << file;
   }
 }
 
@@ -317,18 +325,13 @@ TEST(CorpusContent, LaterSameNameReplacesEarlier) {
 TEST(CorpusContent, Deflate64IsRefusedByItsMethod) {
   if (ZipCorpus().empty()) GTEST_SKIP() << "corpus not present";
   for (const char* file : {"tool_7z_deflate64.zip", "deflate64_huffman_only.zip"}) {
-    ScratchDir dir;
-    FakeZipHost host;
-    TZipMaster zm(host);
-    zm.SetZipFileName((ZipCorpus() / file).string());
-    zm.SetDLLDirectory(BuiltUnzDll().parent_path().string());
-    zm.SetExtrBaseDir(dir.path().string());
-    zm.ExtrOptions().Include(ExtrOverWrite);
-    EXPECT_EQ(zm.Extract(), 0) << file;
-    ASSERT_EQ(zm.ErrorTexts().size(), 1u) << file;
-    EXPECT_NE(zm.ErrorTexts()[0].find("Unsupported ZIP compression method (9"), std::string::npos)
-        << zm.ErrorTexts()[0];
-    EXPECT_TRUE(FileNames(dir.path()).empty()) << file;
+    CorpusRun run(file);
+    EXPECT_EQ(run.zm.Extract(), 0) << file;
+    const std::vector<std::string> errors = run.zm.ErrorTexts();
+    ASSERT_EQ(errors.size(), 1u) << file;
+    EXPECT_NE(errors[0].find("Unsupported ZIP compression method (9"), std::string::npos)
+        << errors[0];
+    EXPECT_TRUE(FileNames(run.dir.path()).empty()) << file;
   }
 }
 
