@@ -72,20 +72,17 @@ HWND CreateControl(const ControlLayout& control, HWND parent, int id, DWORD extr
                reinterpret_cast<WPARAM>(control.bold ? vcl::BoldWindowFont() : vcl::WindowFont()),
                FALSE);
   if (control.kind == ControlKind::Label) {
-    SizeToText(made);
+    SizeToText(made, caption);
   }
   return made;
 }
 
-void SizeToText(HWND label) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+void SizeToText(HWND label, std::wstring_view text) {
   const vcl::WindowDc dc(label);
   const vcl::SelectScope font(dc.Dc(),
                               reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
   RECT box{0, 0, 0, 0};
-  DrawTextW(dc.Dc(), text.c_str(), static_cast<int>(text.size()), &box,
+  DrawTextW(dc.Dc(), text.data(), static_cast<int>(text.size()), &box,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SetWindowPos(label, nullptr, 0, 0, box.right, box.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "Layout.h"
 
@@ -15,8 +16,9 @@ namespace forms {
 /// box's wrapping). A label is sized to its text.
 HWND CreateControl(const ControlLayout& control, HWND parent, int id, DWORD extraStyle = 0);
 
-/// Sizes a label to its text in its font.
-void SizeToText(HWND label);
+/// Sizes a label to hold text on one line in its font. Called before the text is set, so the label
+/// never paints it at its old width.
+void SizeToText(HWND label, std::wstring_view text);
 
 /// The outer size of a top-level window of that style whose client area is the form's.
 SIZE OuterSize(const FormLayout& form, DWORD style, DWORD exStyle);
