@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CoreText.h"
+#include "DpiScale.h"
 #include "FormResources.h"
 #include "Gauge.h"
 #include "GdiHandles.h"
@@ -59,9 +60,10 @@ HWND CreateControl(const ControlLayout& control, HWND parent, int id, DWORD extr
   if (control.tabOrder > 0) {
     style |= WS_TABSTOP;
   }
-  const Place& place = control.place;
+  const Place place = ScaledPlace(control.place);
   // The class library's "top line" bevel is the etched edge along the top of its box; the rest of
-  // the box is empty, and the etched static draws an edge at its bottom too.
+  // the box is empty, and the etched static draws an edge at its bottom too. The edge is the
+  // system's two lines at every DPI.
   const int height = control.kind == ControlKind::Bevel ? 2 : place.height;
   const std::wstring caption = vcl::FromCoreText(control.caption);
   const HWND made = CreateWindowExW(0, ClassOf(control.kind), caption.c_str(), style, place.left,
@@ -77,6 +79,13 @@ HWND CreateControl(const ControlLayout& control, HWND parent, int id, DWORD extr
   return made;
 }
 
+Place ScaledPlace(const Place& place) {
+  const int left = vcl::Scaled(place.left);
+  const int top = vcl::Scaled(place.top);
+  return {left, top, vcl::Scaled(place.left + place.width) - left,
+          vcl::Scaled(place.top + place.height) - top};
+}
+
 void SizeToText(HWND label, std::wstring_view text) {
   const vcl::WindowDc dc(label);
   const vcl::SelectScope font(dc.Dc(),
@@ -89,7 +98,7 @@ void SizeToText(HWND label, std::wstring_view text) {
 }
 
 SIZE OuterSize(const FormLayout& form, DWORD style, DWORD exStyle) {
-  RECT outer{0, 0, form.clientWidth, form.clientHeight};
+  RECT outer{0, 0, vcl::Scaled(form.clientWidth), vcl::Scaled(form.clientHeight)};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   return {outer.right - outer.left, outer.bottom - outer.top};
 }
