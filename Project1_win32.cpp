@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
+#include "ComApartment.h"
 #include "MainForm.h"
 #include "MessageLoop.h"
 #include "welcm.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  const vcl::ComApartment com;
   TForm1 form1;
   TForm2 form2(form1);
   form1.SetWelcomeWindow(&form2);

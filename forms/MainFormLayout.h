@@ -25,8 +25,9 @@ inline constexpr ControlLayout kLabel2{
     "Label2", ControlKind::Label, {56, 16, 0, 0}, "Press install...", "Panel1", 0, true};
 inline constexpr ControlLayout kLabel1{
     "Label1", ControlKind::Label, {56, 32, 0, 0}, "Progress:", "Panel1"};
+// The gauge shows no caption: this one is its name for assistive tools.
 inline constexpr ControlLayout kGauge1{
-    "Gauge1", ControlKind::Gauge, {16, 56, 321, 25}, "", "Panel1"};
+    "Gauge1", ControlKind::Gauge, {16, 56, 321, 25}, "Progress", "Panel1"};
 inline constexpr ControlLayout kButton2{
     "Button2", ControlKind::PushButton, {200, 112, 75, 25}, "Cancel", {}, 2};
 // Never shown: only a holder of the description text, without word wrap.

@@ -76,7 +76,7 @@ TForm1::TForm1(QWidget* parent)
   Label1 = MakeLabel(layout::kLabel1, Panel1);
 
   Gauge1 = Place(new TGauge(Panel1), layout::kGauge1);
-  Gauge1->setAccessibleName(QStringLiteral("Progress"));
+  Gauge1->setAccessibleName(ToQString(layout::kGauge1.caption));
 
   Button2 = MakeButton(layout::kButton2, this);
   setTabOrder(Button1, Button2);

@@ -184,8 +184,11 @@ k38::Answer TForm1::Ask(const std::string& text) {
 }
 
 void TForm1::SetStatus(const std::string& text) {
-  SetWindowTextW(Label2, vcl::FromCoreText(text).c_str());
-  forms::SizeToText(Label2);
+  const std::wstring shown = vcl::FromCoreText(text);
+  // Sized before the text is set: the label paints its new text at once, and at its old width it
+  // would wrap it there; widening it afterwards repaints only the part it gains.
+  forms::SizeToText(Label2, shown);
+  SetWindowTextW(Label2, shown.c_str());
 }
 
 int TForm1::GaugePosition() const { return vcl::GaugePosition(Gauge1); }

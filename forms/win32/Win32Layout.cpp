@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CoreText.h"
+#include "DpiScale.h"
 #include "FormResources.h"
 #include "Gauge.h"
 #include "GdiHandles.h"
@@ -59,9 +60,10 @@ HWND CreateControl(const ControlLayout& control, HWND parent, int id, DWORD extr
   if (control.tabOrder > 0) {
     style |= WS_TABSTOP;
   }
-  const Place& place = control.place;
+  const Place place = ScaledPlace(control.place);
   // The class library's "top line" bevel is the etched edge along the top of its box; the rest of
-  // the box is empty, and the etched static draws an edge at its bottom too.
+  // the box is empty, and the etched static draws an edge at its bottom too. The edge is the
+  // system's two lines at every DPI.
   const int height = control.kind == ControlKind::Bevel ? 2 : place.height;
   const std::wstring caption = vcl::FromCoreText(control.caption);
   const HWND made = CreateWindowExW(0, ClassOf(control.kind), caption.c_str(), style, place.left,
@@ -72,27 +74,31 @@ HWND CreateControl(const ControlLayout& control, HWND parent, int id, DWORD extr
                reinterpret_cast<WPARAM>(control.bold ? vcl::BoldWindowFont() : vcl::WindowFont()),
                FALSE);
   if (control.kind == ControlKind::Label) {
-    SizeToText(made);
+    SizeToText(made, caption);
   }
   return made;
 }
 
-void SizeToText(HWND label) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+Place ScaledPlace(const Place& place) {
+  const int left = vcl::Scaled(place.left);
+  const int top = vcl::Scaled(place.top);
+  return {left, top, vcl::Scaled(place.left + place.width) - left,
+          vcl::Scaled(place.top + place.height) - top};
+}
+
+void SizeToText(HWND label, std::wstring_view text) {
   const vcl::WindowDc dc(label);
   const vcl::SelectScope font(dc.Dc(),
                               reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
   RECT box{0, 0, 0, 0};
-  DrawTextW(dc.Dc(), text.c_str(), static_cast<int>(text.size()), &box,
+  DrawTextW(dc.Dc(), text.data(), static_cast<int>(text.size()), &box,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SetWindowPos(label, nullptr, 0, 0, box.right, box.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 SIZE OuterSize(const FormLayout& form, DWORD style, DWORD exStyle) {
-  RECT outer{0, 0, form.clientWidth, form.clientHeight};
+  RECT outer{0, 0, vcl::Scaled(form.clientWidth), vcl::Scaled(form.clientHeight)};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   return {outer.right - outer.left, outer.bottom - outer.top};
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Building Win32 controls from the shared layout records.
+// Building Win32 controls from the shared layout records. The records give pixels at 96 DPI; the
+// windows scale them to the system's DPI (places, sizes and, through the windows' font, texts).
 
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "Layout.h"
 
@@ -15,10 +17,15 @@ namespace forms {
 /// box's wrapping). A label is sized to its text.
 HWND CreateControl(const ControlLayout& control, HWND parent, int id, DWORD extraStyle = 0);
 
-/// Sizes a label to its text in its font.
-void SizeToText(HWND label);
+/// A place at the system's DPI. Its edges are scaled, not its width and height, so controls that
+/// touch or line up at 96 DPI still do.
+Place ScaledPlace(const Place& place);
 
-/// The outer size of a top-level window of that style whose client area is the form's.
+/// Sizes a label to hold text on one line in its font. Called before the text is set, so the label
+/// never paints it at its old width.
+void SizeToText(HWND label, std::wstring_view text);
+
+/// The outer size of a top-level window of that style whose client area is the form's, scaled.
 SIZE OuterSize(const FormLayout& form, DWORD style, DWORD exStyle);
 
 /// Registers a form's window class once: the program's icon, the arrow, the button face.

@@ -29,10 +29,14 @@ std::wstring TForm2::WelcomeText() { return vcl::FromCoreText(layout::WelcomeTex
 TForm2::TForm2(TForm1& mainWindow) : main_(mainWindow) {
   forms::RegisterFormClass(kClassName, WindowProc);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  icon_.reset(static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(K38_IDI_PROGRAM), IMAGE_ICON, 32, 32, 0)));
-  logo_.reset(static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(K38_IDB_LOGO), IMAGE_BITMAP, 0, 0, 0)));
+  // Loaded at the size of their places at the system's DPI; the picture controls size themselves
+  // to them.
+  const forms::Place icon = forms::ScaledPlace(layout::kImage2.place);
+  icon_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(K38_IDI_PROGRAM), IMAGE_ICON,
+                                            icon.width, icon.height, 0)));
+  const forms::Place logo = forms::ScaledPlace(layout::kImage1.place);
+  logo_.reset(static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(K38_IDB_LOGO),
+                                              IMAGE_BITMAP, logo.width, logo.height, 0)));
   const SIZE outer = forms::OuterSize(layout::kForm, kStyle, kExStyle);
   const std::wstring caption = vcl::FromCoreText(layout::kForm.caption);
   Form2 = CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT,

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -181,6 +182,27 @@ class TestWindows : public QObject {
     QCOMPARE(form1_->Label2->textFormat(), Qt::PlainText);
     QCOMPARE(form1_->Label2->size(), form1_->Label2->sizeHint());  // sizes itself to its text
     form1_->SetStatus("Press install...");
+  }
+
+  // What the window holds once the events are processed (the offscreen platform's grab reads its
+  // backing store) is what a fresh repaint draws: no text is painted at an old width and left so.
+  void statusLineWholeOnFirstPaint() {
+    TForm1 main;  // no welcome window: showing it opens none
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QScreen* screen = main.windowHandle()->screen();
+    for (const char* text : {"Installing components...", "Install finished --> Files extracted: 5",
+                             "Install finished --> Files extracted: -1", "Press install..."}) {
+      main.SetStatus(text);
+      main.SetGaugePosition(100);  // repaints the gauge at once, as the final texts do
+      QCoreApplication::processEvents();
+      const QRect panel = main.Panel1->geometry();
+      const QImage shown = screen->grabWindow(main.winId()).toImage().copy(panel);
+      main.Panel1->repaint();
+      const QImage fresh = screen->grabWindow(main.winId()).toImage().copy(panel);
+      QVERIFY2(!shown.isNull() && shown == fresh, text);
+      main.SetGaugePosition(0);
+    }
   }
 
   void welcomeText() {

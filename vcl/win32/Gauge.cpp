@@ -7,15 +7,19 @@
 #include <string>
 
 #include "CoreText.h"
+#include "GaugeAccessible.h"
 #include "GaugeScale.h"
 #include "GdiHandles.h"
 
 namespace vcl {
 namespace {
 
-// The window's extra bytes: its position, then the font WM_SETFONT gave it.
+// The window's extra bytes: its position, the font WM_SETFONT gave it, and its accessible object
+// once one was asked for.
 constexpr int kPositionSlot = 0;
 constexpr int kFontSlot = sizeof(LONG_PTR);
+constexpr int kAccessibleSlot = 2 * sizeof(LONG_PTR);
+constexpr int kSlots = 3;
 
 int Position(HWND gauge) { return static_cast<int>(GetWindowLongPtrW(gauge, kPositionSlot)); }
 
@@ -51,6 +55,30 @@ LRESULT OnGetText(HWND gauge, WPARAM capacity, LPARAM buffer) {
   std::wmemcpy(out, text.data(), copied);
   out[copied] = L'\0';
   return static_cast<LRESULT>(copied);
+}
+
+// One object for the window's life: every request gets the same one, and the window's end
+// disconnects it from clients that still hold it.
+LRESULT OnGetObject(HWND gauge, WPARAM flags, LPARAM objectId) {
+  if (static_cast<LONG>(objectId) != OBJID_CLIENT) {
+    return DefWindowProcW(gauge, WM_GETOBJECT, flags, objectId);
+  }
+  auto* object = reinterpret_cast<IAccessible*>(GetWindowLongPtrW(gauge, kAccessibleSlot));
+  if (object == nullptr) {
+    object = MakeGaugeAccessible(gauge);
+    if (object == nullptr) {
+      return DefWindowProcW(gauge, WM_GETOBJECT, flags, objectId);
+    }
+    SetWindowLongPtrW(gauge, kAccessibleSlot, reinterpret_cast<LONG_PTR>(object));
+  }
+  return LresultFromObject(__uuidof(IAccessible), flags, object);
+}
+
+void OnDestroy(HWND gauge) {
+  if (auto* object = reinterpret_cast<IAccessible*>(GetWindowLongPtrW(gauge, kAccessibleSlot))) {
+    SetWindowLongPtrW(gauge, kAccessibleSlot, 0);
+    DisconnectGaugeAccessible(object);
+  }
 }
 
 void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
@@ -114,6 +142,11 @@ LRESULT CALLBACK GaugeProc(HWND gauge, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_GETFONT:
       return GetWindowLongPtrW(gauge, kFontSlot);
+    case WM_GETOBJECT:
+      return OnGetObject(gauge, wParam, lParam);
+    case WM_NCDESTROY:
+      OnDestroy(gauge);
+      return DefWindowProcW(gauge, message, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_PAINT:
@@ -131,7 +164,7 @@ void RegisterGaugeClass() {
     WNDCLASSEXW type{};
     type.cbSize = sizeof(type);
     type.lpfnWndProc = GaugeProc;
-    type.cbWndExtra = 2 * sizeof(LONG_PTR);
+    type.cbWndExtra = kSlots * sizeof(LONG_PTR);
     type.hInstance = GetModuleHandleW(nullptr);
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.lpszClassName = kGaugeClass;

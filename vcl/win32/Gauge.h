@@ -2,7 +2,9 @@
 // TGauge, the class library's sample gauge, as a window class: a horizontal bar from 0 to 100 with
 // a 1-pixel black frame, white inside, a black bar from the left and the percentage centred in
 // inverse colours. It answers the progress bar's PBM_SETPOS, PBM_GETPOS and PBM_GETRANGE, and
-// WM_GETTEXT with the percentage it shows, so tests and assistive tools read it like one.
+// WM_GETTEXT with the percentage it shows, so tests and assistive tools read it like one; and
+// WM_GETOBJECT with an accessible progress bar whose value is that percentage (GaugeAccessible.h),
+// raising EVENT_OBJECT_VALUECHANGE when it changes.
 
 #include <windows.h>
 

@@ -4,7 +4,8 @@
 
 namespace vcl {
 
-/// The windows' font: "MS Sans Serif", 11 pixels high. Made once, owned for the program's life.
+/// The windows' font: "MS Sans Serif", 11 pixels high at 96 DPI, scaled to the system's DPI. Made
+/// once, owned for the program's life.
 HFONT WindowFont();
 /// The same face in bold (the status line).
 HFONT BoldWindowFont();

@@ -9,6 +9,7 @@
 //   driver click CAPTION TEXT              presses the enabled button TEXT ("&" may be left out)
 //   driver read-status CAPTION             the main window's status line
 //   driver read-gauge CAPTION              the gauge: position, range and the text it shows
+//   driver read-gauge-accessible CAPTION   the gauge as a screen reader reads it: role, name, value
 //   driver box CAPTION [SECONDS]           waits for a message box; prints its icon, text, buttons
 //   driver answer CAPTION BUTTON [SECONDS] waits for the box, prints it, presses BUTTON
 //   driver start PROGRAM                   runs PROGRAM in the desktop K38_DESKTOP, waits for it
@@ -26,6 +27,7 @@
 #include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -260,6 +262,60 @@ int ReadGauge(HWND window) {
   return Fail("no gauge in", CaptionOf(window));
 }
 
+HWND FindGauge(HWND window) {
+  for (const HWND control : Controls(window)) {
+    if (IsClass(control, L"TGauge") || IsClass(control, PROGRESS_CLASSW)) {
+      return control;
+    }
+  }
+  return nullptr;
+}
+
+std::wstring TakeBstr(BSTR text) {
+  std::wstring out = text != nullptr ? std::wstring(text, SysStringLen(text)) : L"";
+  SysFreeString(text);
+  return out;
+}
+
+// Through the accessibility library, from this process, as a screen reader asks.
+int ReadGaugeAccessible(HWND window) {
+  const HWND gauge = FindGauge(window);
+  if (gauge == nullptr) {
+    return Fail("no gauge in", CaptionOf(window));
+  }
+  // The object comes from the program through COM. Not before: COM's own window would keep this
+  // thread from joining the program's desktop.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(gauge, OBJID_CLIENT, __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&object))) ||
+      object == nullptr) {
+    return Fail("no accessible object for the gauge in", CaptionOf(window));
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role;
+  VariantInit(&role);
+  BSTR name = nullptr;
+  BSTR value = nullptr;
+  const bool read = SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4 &&
+                    SUCCEEDED(object->get_accName(self, &name)) &&
+                    SUCCEEDED(object->get_accValue(self, &value));
+  object->Release();
+  const std::wstring nameText = TakeBstr(name);
+  const std::wstring valueText = TakeBstr(value);
+  if (!read) {
+    return Fail("the gauge's role, name or value cannot be read in", CaptionOf(window));
+  }
+  std::printf(
+      "accessible %s \"%s\" value \"%s\"\n",
+      role.lVal == ROLE_SYSTEM_PROGRESSBAR ? "progress bar" : std::to_string(role.lVal).c_str(),
+      Printable(nameText).c_str(), Printable(valueText).c_str());
+  return 0;
+}
+
 double Seconds(const std::vector<std::wstring>& args, std::size_t index) {
   return args.size() > index ? std::wcstod(args[index].c_str(), nullptr) : kDefaultWait;
 }
@@ -377,6 +433,9 @@ int Run(const std::vector<std::wstring>& args) {
   }
   if (command == L"read-gauge") {
     return ReadGauge(window);
+  }
+  if (command == L"read-gauge-accessible") {
+    return ReadGaugeAccessible(window);
   }
   return Usage();
 }

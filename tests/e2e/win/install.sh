@@ -3,7 +3,8 @@
 # out as a user does it: the sample "Aircraft.cfg", the data folder with UNZDLL.DLL and the livery
 # archive. The driver finds the windows by caption, reads their controls and presses buttons.
 #   fresh           Next, Install, OK on the final message, Cancel: exactly the new section in
-#                   "Aircraft.cfg", texture.3 holds exactly the archive's files, the final texts
+#                   "Aircraft.cfg", texture.3 holds exactly the archive's files, the final texts,
+#                   the gauge as a screen reader reads it from another process
 #   readonly        "Aircraft.cfg" read-only: the error box "Unable to write to .\Aircraft.cfg.",
 #                   nothing unpacked, the file unchanged
 #   overwrite-yes   a fresh install, then a second run: Yes to the overwrite question rewrites the
@@ -100,6 +101,7 @@ install_and_confirm() {
   local seen
   expect_line "$(drive read-status "$main")" 'status "Press install..."'
   expect_line "$(drive read-gauge "$main")" 'gauge 0 of 0..100 "0%"'
+  expect_line "$(drive read-gauge-accessible "$main")" 'accessible progress bar "Progress" value "0%"'
   drive click "$main" Install >/dev/null
   seen=$(drive answer "$title" OK 60)
   expect_line "$seen" 'text "Install finished --> Files extracted: 4"'
@@ -107,6 +109,7 @@ install_and_confirm() {
   drive wait-gone "$title" >/dev/null
   expect_line "$(drive read-status "$main")" 'status "Install finished --> Files extracted: 4"'
   expect_line "$(drive read-gauge "$main")" 'gauge 100 of 0..100 "100%"'
+  expect_line "$(drive read-gauge-accessible "$main")" 'accessible progress bar "Progress" value "100%"'
   seen=$(drive controls "$main")
   grep -q '^control Button "Install" off' <<<"$seen" || fail "Install is still on after the install"
 }

@@ -3,7 +3,7 @@
 # `cmake --install`, packed by scripts/make-windows-zip.sh. Its listing must be exactly the
 # program and the data folder with the library and the livery archive, each the build's own
 # bytes, and both binaries must import only system DLLs (the library exporting exactly its two
-# entry points), so a user copies these and nothing else.
+# entry points), so a user copies these and nothing else; the program carries its manifest.
 # Usage: package-zip.sh BUILD_FOLDER INSTALLER UNZDLL ARCHIVE
 set -euo pipefail
 build=$(realpath "$1")
@@ -33,4 +33,6 @@ cmp "$archive" "$scratch/unpacked/k38-plov-data/k38-plov_files.zip" || fail "the
   fail "the program needs DLLs a user would have to copy too"
 "$root/scripts/check-imports.sh" --exports UnzDllExec,GetUnzDllVersion \
   "$scratch/unpacked/k38-plov-data/UNZDLL.DLL" || fail "the library's imports or exports are wrong"
+"$root/tests/e2e/win/check-manifest.py" "$scratch/unpacked/k38-plov-install.exe" ||
+  fail "the program's application manifest is missing or incomplete"
 echo "PASS: the Windows ZIP holds the program and its data folder, self-contained"

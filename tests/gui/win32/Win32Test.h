@@ -103,6 +103,53 @@ inline std::vector<HWND> TabChain(HWND window, HWND first) {
   return chain;
 }
 
+// A control's pixels as its top-level window holds them (what the screen shows until the next
+// paint), row by row from the top; read from the window's own surface, so nothing is repainted.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> rgb;
+  COLORREF At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+  bool operator==(const Pixels&) const = default;
+};
+
+inline Pixels Capture(HWND control) {
+  const HWND top = GetAncestor(control, GA_ROOT);
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&place), 2);
+  Pixels pixels;
+  pixels.width = place.right - place.left;
+  pixels.height = place.bottom - place.top;
+  BITMAPINFO info{};
+  // A negative height: rows from the top.
+  info.bmiHeader = {
+      sizeof(BITMAPINFOHEADER), pixels.width, -pixels.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HDC window = GetDC(top);
+  const HDC memory = CreateCompatibleDC(window);
+  const HBITMAP bitmap = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, pixels.width, pixels.height, window, place.left, place.top, SRCCOPY);
+  GdiFlush();
+  const auto* row = static_cast<const DWORD*>(bits);
+  for (int i = 0; i < pixels.width * pixels.height; ++i) {
+    const DWORD bgr = row[i];
+    pixels.rgb.push_back(RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF));
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(top, window);
+  return pixels;
+}
+
+// Paints a window and its children again, at once.
+inline void Repaint(HWND window) {
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 // A visible top-level dialog box of this thread (a message box or the password prompt).
 inline HWND FindBox() {
   HWND box = nullptr;

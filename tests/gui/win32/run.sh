@@ -14,9 +14,7 @@ if [[ ${1:-} == --under-x ]]; then
   wineserver -p
   # wine's helper processes inherit the first program's output; keep them off ctest's pipe.
   wine cmd.exe /c exit >/dev/null 2>&1
-  # The windows' font: Windows has it; wine ships it but looks for bitmap fonts in the prefix.
-  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-  ln -sf /usr/share/wine/fonts/sserife.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+  # Each test sets the prefix's DPI and font as it needs them (in-prefix.sh).
   status=0
   ctest --test-dir "$build" --output-on-failure || status=$?
   wineserver -k
