@@ -95,6 +95,29 @@ double Seconds(const std::function<void()>& step) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The compressed bytes of the archive's largest deflated entry (empty when there is none), with
+// its unpacked size and name.
+std::vector<std::uint8_t> LargestDeflated(const char* archive, std::uint64_t& size,
+                                          std::string& name) {
+  int error = 0;
+  auto source = k38::FileByteSource::Open(archive, error);
+  if (!source) return {};
+  const k38::ZipReadResult read = k38::ReadZipDirectory(*source);
+  const k38::ZipEntry* entry = nullptr;
+  for (const k38::ZipEntry& e : read.directory.entries) {
+    if (e.method == 8 && (entry == nullptr || e.uncompressedSize > entry->uncompressedSize)) {
+      entry = &e;
+    }
+  }
+  if (!read.ok || entry == nullptr) return {};
+  const k38::LocalHeaderResult local = k38::LocateLocalHeader(*source, read.directory, *entry);
+  std::vector<std::uint8_t> in(static_cast<std::size_t>(entry->compressedSize));
+  if (!local.ok || !source->ReadAt(local.dataStart, in.data(), in.size())) return {};
+  size = entry->uncompressedSize;
+  name = entry->name;
+  return in;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,23 +126,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int repeats = argc == 4 ? std::max(1, std::atoi(argv[3])) : 3;
-  int error = 0;
-  auto source = k38::FileByteSource::Open(argv[1], error);
-  if (!source) return 1;
-  const k38::ZipReadResult read = k38::ReadZipDirectory(*source);
-  const k38::ZipEntry* entry = nullptr;
-  for (const k38::ZipEntry& e : read.directory.entries) {
-    if (e.method == 8 && (entry == nullptr || e.uncompressedSize > entry->uncompressedSize)) {
-      entry = &e;
-    }
-  }
-  if (!read.ok || entry == nullptr) return 1;
-  const k38::LocalHeaderResult local = k38::LocateLocalHeader(*source, read.directory, *entry);
-  std::vector<std::uint8_t> in(static_cast<std::size_t>(entry->compressedSize));
-  if (!local.ok || !source->ReadAt(local.dataStart, in.data(), in.size())) return 1;
-  const double mib = static_cast<double>(entry->uncompressedSize) / (1024.0 * 1024.0);
-  std::printf("%s: %.0f MiB, packed to %.2f\n", entry->name.c_str(), mib,
-              static_cast<double>(in.size()) / static_cast<double>(entry->uncompressedSize));
+  std::uint64_t size = 0;
+  std::string name;
+  const std::vector<std::uint8_t> in = LargestDeflated(argv[1], size, name);
+  if (in.empty()) return 1;
+  const double mib = static_cast<double>(size) / (1024.0 * 1024.0);
+  std::printf("%s: %.0f MiB, packed to %.2f\n", name.c_str(), mib,
+              static_cast<double>(in.size()) / static_cast<double>(size));
 
   const std::string scratch = std::string(argv[2]) + "/inflate-floor.tmp";
   int fd = -1;
