@@ -46,7 +46,8 @@ std::optional<std::uint32_t> CrcCheckedByUs(const ZipEntry& entry) {
   return entry.crc32;
 }
 
-// The engine's check would only repeat ours, at the cost of a second pass over every byte.
+// The engine's check would only repeat ours, at the cost of a second pass over every byte. An
+// engine without the option checks as well; its finding then reads as ours all the same.
 void LeaveTheCrcToUs(struct archive* a) {
   archive_read_set_format_option(a, "zip", "ignorecrc32", "1");
 }
