@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Makes everything the Windows build needs: the mingw-w64 toolchain and wine from Debian, and the
-# libraries Debian ships no mingw build of (libarchive with bzip2, xz and zstd; GoogleTest), cross-built
-# from Debian's own source packages. They are built once per machine, into a folder of the user's
-# cache (K38_CACHE_DIR, else $XDG_CACHE_HOME/k38-plov, else ~/.cache/k38-plov) named by a key of
-# the toolchain, our build files and the system's versions of those source packages, so every
-# clone shares them; build/win-deps is a link to that folder. Safe to run again: a finished prefix
-# is kept, without asking the archive, while its stamp still matches; delete the cache folder to
-# pick up newer source packages.
+# libraries Debian ships no mingw build of (libarchive with bzip2, xz and zstd; ISA-L, assembled
+# with nasm; GoogleTest), cross-built from Debian's own source packages. They are built once per
+# machine, into a folder of the user's cache (K38_CACHE_DIR, else $XDG_CACHE_HOME/k38-plov, else
+# ~/.cache/k38-plov) named by a key of the toolchain, our build files and the system's versions of
+# those source packages, so every clone shares them; build/win-deps is a link to that folder. Safe
+# to run again: a finished prefix is kept, without asking the archive, while its stamp still
+# matches; delete the cache folder to pick up newer source packages.
 #
 # Usage: scripts/deps-windows.sh [-j N]   (N: parallel jobs of each sub-build, default: all cores)
 set -euo pipefail
@@ -23,6 +23,7 @@ win_packages=(
   cmake make ninja-build
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev
+  nasm
   googletest
   wine wine64
   dpkg-dev
@@ -50,12 +51,13 @@ build_inputs() {
   echo "build files $(find cmake/mingw-w64-x86_64.cmake cmake/windeps -type f | sort | xargs cat | sha256sum | cut -c1-16)"
   echo "compiler $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
   echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
+  echo "nasm $(dpkg-query -W -f='${Version}' nasm)"
 }
 # The system's own versions of the source packages (through one binary package of each): a system
 # upgrade that brings newer ones picks a new folder.
 system_sources() {
   local p
-  for p in libarchive13 libbz2-1.0 liblzma5 libzstd1; do
+  for p in libarchive13 libbz2-1.0 liblzma5 libzstd1 libisal2; do
     echo "$p $(dpkg-query -W -f='${source:Version}' "$p" 2>/dev/null || echo none)"
   done
 }
@@ -122,7 +124,7 @@ write_source_list() {
   } | awk -v c="$codename" '{ for (i = 2; i <= NF; i++) if ($i ~ "^" c "(-|$)") { print; next } }' | sort -u
 }
 
-source_packages=(libarchive bzip2 xz-utils libzstd)
+source_packages=(libarchive bzip2 xz-utils libzstd libisal)
 src_dir=$deps/src
 build_dir=$deps/build
 stamp=$prefix/k38-deps.stamp
@@ -179,7 +181,7 @@ for pkg in "${source_packages[@]}"; do
 done
 
 # --- Cross-build into the prefix -------------------------------------------------------------
-step "building libarchive, bzip2, xz, zstd and GoogleTest for Windows (-j $jobs)"
+step "building libarchive, bzip2, xz, zstd, ISA-L and GoogleTest for Windows (-j $jobs)"
 rm -rf "$build_dir" "$prefix"
 libarchive_version=${sources[0]#source libarchive }
 # Ninja, because most of the time goes to libarchive's hundreds of configure checks, which it runs
@@ -191,11 +193,12 @@ cmake -G Ninja -S cmake/windeps -B "$build_dir" -Wno-dev \
   -DBZIP2_SOURCE_DIR="${unpacked[bzip2]}" \
   -DXZ_SOURCE_DIR="${unpacked[xz-utils]}" \
   -DZSTD_SOURCE_DIR="${unpacked[libzstd]}" \
+  -DISAL_SOURCE_DIR="${unpacked[libisal]}" \
   -DGTEST_SOURCE_DIR=/usr/src/googletest \
   -DLIBARCHIVE_VERSION="${libarchive_version%%-*}" \
   -DK38_DEPS_JOBS="$jobs" >"$deps/configure.log" ||
   { tail -n 30 "$deps/configure.log" >&2; exit 1; }
-# bzip2, xz, zstd and GoogleTest build side by side (their configure steps are single-threaded
+# bzip2, xz, zstd, ISA-L and GoogleTest build side by side (their configure steps are single-threaded
 # and take most of the time); libarchive follows once its three libraries are in the prefix.
 progress() {
   local line

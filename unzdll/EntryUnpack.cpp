@@ -124,7 +124,7 @@ Unpacked Extraction::Unpack(const ZipEntry& e) {
   Unpacked outcome = Unpacked::Yes;
   for (;;) {
     EntryView view(*source_, header, place->local.dataStart, dataLength, single, buffer_);
-    ArchivePtr a = NewReader();
+    ArchivePtr a = NewReader(e);
     password.Attach(a.get());
     struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
     if (ae == nullptr) return Unpacked::No;
@@ -139,6 +139,8 @@ Unpacked Extraction::Unpack(const ZipEntry& e) {
       case Written::Kept:
         return Unpacked::No;
       case Written::Failed:
+        // The engine words a failed read of the archive as a truncated entry.
+        if (view.ReadFailed()) why = FaultText(DataFault::Unreadable);
         if (inData && e.Encrypted() && password.RetryAfterDataFailure(why)) {
           cb_.runDone = runDoneBefore;  // the attempt's bytes are gone with its file
           continue;
@@ -207,10 +209,11 @@ std::unique_ptr<Placement> Extraction::Place(const ZipEntry& e) {
   return place;
 }
 
-ArchivePtr Extraction::NewReader() {
+ArchivePtr Extraction::NewReader(const ZipEntry& e) {
   ArchivePtr a(archive_read_new());
   if (!a) throw std::bad_alloc();
   archive_read_support_format_zip_seekable(a.get());
+  if (CrcCheckedByUs(e)) LeaveTheCrcToUs(a.get());
   return a;
 }
 
@@ -246,7 +249,9 @@ Extraction::Written Extraction::WriteFile(const ZipEntry& e, std::unique_ptr<Pla
   }
   const std::optional<std::string> decoded =
       FastDecode(*source_, place->local.dataStart, e, out, cb_, current_, inData);
-  why = decoded ? *decoded : CopyEntryData(a, e.uncompressedSize, out, cb_, current_, inData);
+  why = decoded
+            ? *decoded
+            : CopyEntryData(a, e.uncompressedSize, CrcCheckedByUs(e), out, cb_, current_, inData);
   if (!why.empty()) return Written::Failed;
   if (archive_entry_mtime_is_set(ae)) {
     out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));

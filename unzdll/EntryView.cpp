@@ -159,6 +159,7 @@ la_ssize_t EntryView::Read(struct archive* a, void* self, const void** out) {
   const std::size_t n =
       static_cast<std::size_t>(std::min<std::uint64_t>(v->buffer_.size(), v->dataLength_ - inData));
   if (!v->source_.ReadAt(v->dataStart_ + inData, v->buffer_.data(), n)) {
+    v->readFailed_ = true;
     archive_set_error(a, EIO, "the archive could not be read");
     return -1;
   }

@@ -50,6 +50,8 @@ class EntryView {
 
   /// Hands the view to `a` as its read and seek callbacks and opens it.
   int Open(struct archive* a);
+  /// Whether a read of the archive failed (the engine reports that as damaged data).
+  bool ReadFailed() const { return readFailed_; }
 
  private:
   static la_ssize_t Read(struct archive* a, void* self, const void** out);
@@ -64,6 +66,7 @@ class EntryView {
   const std::vector<std::uint8_t>& directory_;
   std::vector<std::uint8_t>& buffer_;
   std::uint64_t position_ = 0;
+  bool readFailed_ = false;
 };
 
 }  // namespace k38::unz

@@ -107,7 +107,7 @@ class Extraction final : public EntryUnpacker {
   // Every refusal that needs no decompression: the name, the method, the local header, the
   // folder, an existing file that is kept.
   std::unique_ptr<Placement> Place(const ZipEntry& e);
-  static ArchivePtr NewReader();
+  static ArchivePtr NewReader(const ZipEntry& e);
   // The entry's header as the engine reads it; null after a refusal.
   struct archive_entry* ReadOnlyHeader(const ZipEntry& e, EntryView& view, struct archive* a);
   // Unpacks into a new file and names it, or, on a worker, parks it with `place`. Failed sets

@@ -1,9 +1,12 @@
 #pragma once
-// A decoder of our own choosing for the common entries (unencrypted, stored or deflated), where
-// the build has a faster one than the engine's; every other entry, and every entry on a build
-// without one, goes to the engine. Only the decoding differs: the entry's header is still read
-// by the engine, and the sizes, CRC and refusal texts are the ones the engine path gives.
+// What the build's choice of codec (K38_FAST_INFLATE) gives the library: a decoder of its own for
+// the common entries (unencrypted, stored or deflated), where it has one faster than the engine's,
+// and the CRC-32 that every entry's data is checked with. Every other entry, and every entry of a
+// build without such a decoder, goes to the engine. Only the decoding differs: the entry's header
+// is still read by the engine, and the sizes, CRC and refusal texts are EntryWriter's on both
+// paths.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,5 +27,8 @@ namespace k38::unz {
 std::optional<std::string> FastDecode(ByteSource& source, std::uint64_t dataStart,
                                       const ZipEntry& entry, OutputFile& out, Callbacks& cb,
                                       const std::string& shown, bool& inData);
+
+/// `crc` (the CRC-32 of ZIP and gzip, 0 for no bytes) continued over `size` bytes at `p`.
+std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* p, std::size_t size);
 
 }  // namespace k38::unz

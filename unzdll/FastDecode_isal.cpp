@@ -2,7 +2,6 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,58 +49,27 @@ class CompressedInput {
   std::vector<std::uint8_t> buffer_;
 };
 
-std::string Failed(const std::string& reason) { return "unpacking failed (" + reason + ")"; }
-
-const char* InflateError(int r) {
-  switch (r) {
-    case ISAL_INVALID_BLOCK:
-      return "the compressed data is damaged: a block is invalid";
-    case ISAL_INVALID_SYMBOL:
-      return "the compressed data is damaged: a code is invalid";
-    case ISAL_INVALID_LOOKBACK:
-      return "the compressed data is damaged: a distance reaches before the start";
-    default:
-      return "the compressed data is damaged";
-  }
-}
-
-// The engine's texts for the same findings at the end of an entry, so that what is shown does
-// not depend on which decoder ran.
-std::string CrcMismatch(std::uint32_t got, std::uint32_t declared) {
-  char text[64];
-  std::snprintf(text, sizeof text, "ZIP bad CRC: 0x%lx should be 0x%lx",
-                static_cast<unsigned long>(got), static_cast<unsigned long>(declared));
-  return Failed(text);
-}
-
-std::string WrongSize(const char* which, std::uint64_t read, std::uint64_t expected) {
-  return Failed(std::string("ZIP ") + which + " data is wrong size (read " + std::to_string(read) +
-                ", expected " + std::to_string(expected) + ")");
-}
-
-const char* kUnreadable = "the archive could not be read";
-
-std::string CopyStored(CompressedInput& in, EntryWriter& writer, std::uint32_t& crc, bool& inData) {
+// Reading into the file is EntryWriter's, with its checks and texts; here only the decoding.
+std::string CopyStored(CompressedInput& in, EntryWriter& writer, bool& inData) {
   while (!in.AtEnd()) {
     std::uint8_t* p = nullptr;
     std::size_t n = 0;
     if (!in.Next(p, n)) {
       inData = true;
-      return Failed(kUnreadable);
+      return FaultText(DataFault::Unreadable);
     }
-    crc = crc32_gzip_refl(crc, p, n);
     std::string failure = writer.Write(p, n);
     if (!failure.empty()) return failure;
   }
-  return {};
+  return writer.Finish(false, inData);
 }
 
-std::string Inflate(CompressedInput& in, std::uint64_t compressedSize, std::uint64_t declaredSize,
-                    EntryWriter& writer, std::uint32_t& crc, bool& inData) {
+std::string Inflate(CompressedInput& in, std::uint64_t declaredSize, EntryWriter& writer,
+                    bool& inData) {
   // Not value-initialised: zeroing its 85 KiB would cost more than a small entry's decoding.
   const std::unique_ptr<inflate_state> state(new inflate_state);
   isal_inflate_init(state.get());
-  state->crc_flag = ISAL_DEFLATE;  // raw deflate; the CRC is ours, over what is written
+  state->crc_flag = ISAL_DEFLATE;  // raw deflate; the CRC is the writer's, over what is written
   // One byte over the declared size is room enough to see an entry that holds more.
   std::vector<std::uint8_t> out(
       static_cast<std::size_t>(std::min<std::uint64_t>(declaredSize + 1, kOutBlock)));
@@ -111,21 +79,19 @@ std::string Inflate(CompressedInput& in, std::uint64_t compressedSize, std::uint
       std::size_t n = 0;
       if (!in.Next(p, n)) {
         inData = true;
-        return Failed(kUnreadable);
+        return FaultText(DataFault::Unreadable);
       }
       state->next_in = p;
       state->avail_in = static_cast<std::uint32_t>(n);
     }
     state->next_out = out.data();
     state->avail_out = static_cast<std::uint32_t>(out.size());
-    const int r = isal_inflate(state.get());
-    if (r < 0) {
+    if (isal_inflate(state.get()) < 0) {  // an invalid block, code or distance
       inData = true;
-      return Failed(InflateError(r));
+      return FaultText(DataFault::Damaged);
     }
     const std::size_t produced = out.size() - state->avail_out;
     if (produced > 0) {
-      crc = crc32_gzip_refl(crc, out.data(), produced);
       std::string failure = writer.Write(out.data(), produced);
       if (!failure.empty()) return failure;
     }
@@ -133,13 +99,11 @@ std::string Inflate(CompressedInput& in, std::uint64_t compressedSize, std::uint
       // Whole bytes still in the decoder's bit buffer were taken from the input but not used.
       const std::uint64_t unused =
           state->avail_in + in.Left() + static_cast<std::uint64_t>(state->read_in_length / 8);
-      if (unused == 0) return {};
-      inData = true;
-      return WrongSize("compressed", compressedSize - unused, compressedSize);
+      return writer.Finish(unused != 0, inData);
     }
-    if (produced == 0 && state->avail_in == 0 && in.AtEnd()) {
+    if (produced == 0 && state->avail_in == 0 && in.AtEnd()) {  // cut short
       inData = true;
-      return Failed("the compressed data ends before its last block");
+      return FaultText(DataFault::Damaged);
     }
   }
 }
@@ -154,22 +118,13 @@ std::optional<std::string> FastDecode(ByteSource& source, std::uint64_t dataStar
     return std::nullopt;
   }
   CompressedInput in(source, dataStart, entry.compressedSize);
-  EntryWriter writer(entry.uncompressedSize, out, cb, shown);
-  std::uint32_t crc = 0;
-  std::string failure =
-      entry.method == kStored
-          ? CopyStored(in, writer, crc, inData)
-          : Inflate(in, entry.compressedSize, entry.uncompressedSize, writer, crc, inData);
-  if (!failure.empty()) return failure;
-  if (writer.Written() != entry.uncompressedSize) {
-    inData = true;
-    return WrongSize("uncompressed", writer.Written(), entry.uncompressedSize);
-  }
-  if (crc != entry.crc32) {
-    inData = true;
-    return CrcMismatch(crc, entry.crc32);
-  }
-  return std::string();
+  EntryWriter writer(entry.uncompressedSize, entry.crc32, out, cb, shown);
+  return entry.method == kStored ? CopyStored(in, writer, inData)
+                                 : Inflate(in, entry.uncompressedSize, writer, inData);
+}
+
+std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* p, std::size_t size) {
+  return crc32_gzip_refl(crc, p, size);
 }
 
 }  // namespace k38::unz

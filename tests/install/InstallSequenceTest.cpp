@@ -219,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                     bytes[30 + 9] ^= 0x01;  // a data byte of the stored entry: CRC mismatch
                     test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
                   },
-                  {"component~Could not unpack k38_t.bmp: unpacking failed (ZIP bad CRC",
+                  {"component~Could not unpack k38_t.bmp: its data is damaged (the checksum does "
+                   "not match)",
                    "window: " + kFailed0}},
         FailedRun{
             "EntryShorterThanItsHeadersSay",
@@ -233,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
               bytes[central + 25] = '\x03';
               test::WriteBytes("k38-plov-data/k38-plov_files.zip", bytes);
             },
-            {"component~Could not unpack k38_t.bmp: unpacking failed (ZIP uncompressed data is "
-             "wrong size",
+            {"component~Could not unpack k38_t.bmp: it holds less data than the archive says",
              "window: " + kFailed0}}),
     [](const auto& info) { return std::string(info.param.name); });
 

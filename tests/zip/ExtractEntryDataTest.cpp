@@ -2,6 +2,8 @@
 // the entry's bytes, and an entry whose data or headers do not agree (a flipped byte, a CRC or a
 // size that lies, a stream that ends early or late) is refused with a reason and leaves no file.
 // The sizes and CRC of the central directory are the ones that count, data descriptor or not.
+// The table runs against the library built with each decoder (see CMakeLists.txt), and the
+// reasons are compared whole: they must not depend on which decoder found the fault.
 
 #include <functional>
 
@@ -77,7 +79,7 @@ struct DataCase {
   bool deflate;
   std::string data;
   std::function<void(std::string&)> change;  // done to the archive; null: none
-  std::string refusal;                       // part of the error's text; empty: unpacks
+  std::string refusal;                       // why it is refused; empty: unpacks
 };
 std::ostream& operator<<(std::ostream& o, const DataCase& c) { return o << c.label; }
 
@@ -100,7 +102,7 @@ TEST_P(EntryDataTest, UnpacksExactlyOrRefusesAndLeavesNoFile) {
   EXPECT_EQ(unpacked, 0);
   EXPECT_TRUE(FileNames(dest).empty()) << "a refused entry leaves no file, whole or partial";
   ASSERT_EQ(zm.ErrorTexts().size(), 1u);
-  EXPECT_NE(zm.ErrorTexts()[0].find(c.refusal), std::string::npos) << zm.ErrorTexts()[0];
+  EXPECT_EQ(zm.ErrorTexts()[0], "\"entry.bin\" was not unpacked: " + c.refusal + ".");
 }
 
 void FlipByte(std::string& zip, std::size_t at) { zip[kData + at] ^= 0x10; }
@@ -108,10 +110,13 @@ void DeclareSize(std::string& zip, std::uint32_t size) {
   SetBoth(zip, kLocalSize, kCentralSize, size);
 }
 
-const char* const kBadCrc = "unpacking failed (ZIP bad CRC";
-const char* const kFailed = "unpacking failed (";
+// The first block's type set to 3, which no stream may use.
+void InvalidBlockType(std::string& zip) { zip[kData] |= 0x06; }
+
+const char* const kBadCrc = "its data is damaged (the checksum does not match)";
+const char* const kDamaged = "its compressed data is damaged";
 const char* const kMore = "it holds more data than the archive says";
-const char* const kWrongSize = "unpacking failed (ZIP uncompressed data is wrong size";
+const char* const kLess = "it holds less data than the archive says";
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, EntryDataTest,
@@ -131,8 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         DataCase{"StoredFlippedByte", false, kStoredData,
                  [](std::string& z) { FlipByte(z, 200000); }, kBadCrc},
+        // A literal byte changed: the stream still decodes, to other bytes.
         DataCase{"DeflatedFlippedByte", true, kPackedData,
-                 [](std::string& z) { FlipByte(z, 5000); }, kFailed},
+                 [](std::string& z) { FlipByte(z, 5000); }, kBadCrc},
+        DataCase{"DeflatedInvalidBlock", true, kPackedData, InvalidBlockType, kDamaged},
         DataCase{
             "WrongCrcInTheDirectory", true, kPackedData,
             [](std::string& z) { SetBoth(z, kLocalCrc, kCentralCrc, Get32(z, kLocalCrc) ^ 1); },
@@ -148,21 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"DeflatedDeclaredSmaller", true, kPackedData,
                  [](std::string& z) { DeclareSize(z, 500000); }, kMore},
         DataCase{"DeflatedDeclaredLarger", true, kPackedData,
-                 [](std::string& z) { DeclareSize(z, 1024 * 1024 + 1); }, kWrongSize},
+                 [](std::string& z) { DeclareSize(z, 1024 * 1024 + 1); }, kLess},
         DataCase{"StoredDeclaredLarger", false, kStoredData,
-                 [](std::string& z) { DeclareSize(z, 300 * 1024 + 1); }, kWrongSize},
+                 [](std::string& z) { DeclareSize(z, 300 * 1024 + 1); }, kLess},
         // Bytes after the stream's last block, within the entry's compressed size.
         DataCase{"DeflatedStreamEndsEarly", true, kPackedData,
                  [](std::string& z) {
                    SetBoth(z, kLocalPacked, kCentralPacked, Get32(z, kLocalPacked) + 16);
                    InsertAfterData(z, std::string(16, 'x'));
                  },
-                 "unpacking failed (ZIP compressed data is wrong size"},
+                 "its compressed data is shorter than the archive says"},
         DataCase{"DeflatedStreamCutShort", true, kPackedData,
                  [](std::string& z) {
                    SetBoth(z, kLocalPacked, kCentralPacked, Get32(z, kLocalPacked) - 100);
                  },
-                 kFailed}),
+                 kDamaged}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class StopTest : public ExtractFixture, public ::testing::WithParamInterface<bool> {};

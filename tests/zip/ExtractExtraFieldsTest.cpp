@@ -91,7 +91,8 @@ TEST_P(ExtraFieldTest, ReadAsOtherToolsReadThem) {
     EXPECT_EQ(unpacked, 0);
     EXPECT_TRUE(FileNames(dest).empty()) << "damaged data is refused, skipped field or not";
     ASSERT_EQ(zm.ErrorTexts().size(), 1u);
-    EXPECT_NE(zm.ErrorTexts()[0].find("CRC"), std::string::npos) << zm.ErrorTexts()[0];
+    EXPECT_NE(zm.ErrorTexts()[0].find("the checksum does not match"), std::string::npos)
+        << zm.ErrorTexts()[0];
     return;
   }
   EXPECT_EQ(unpacked, 1) << (zm.ErrorTexts().empty() ? "" : zm.ErrorTexts()[0]);

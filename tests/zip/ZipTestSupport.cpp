@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -17,7 +18,10 @@ fs::path ZipCorpus() {
   const fs::path p = fs::path(K38_CORPUS_DIR) / "zip";
   return fs::is_directory(p) ? p : fs::path();
 }
-fs::path BuiltUnzDll() { return K38_UNZDLL_PATH; }
+fs::path BuiltUnzDll() {
+  const char* other = std::getenv("K38_TEST_UNZDLL");
+  return other != nullptr && *other != '\0' ? fs::path(other) : fs::path(K38_UNZDLL_PATH);
+}
 fs::path FakeUnzDll(const std::string& which) {
   return fs::path(K38_FAKE_UNZDLL_DIR) / ("fake_unzdll_" + which + ".so");
 }

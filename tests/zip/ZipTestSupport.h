@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 /// The corpus folder with the ZIP archives, or empty when it is not there.
 fs::path ZipCorpus();
-/// The unzip library as built ("UNZDLL.DLL").
+/// The unzip library as built ("UNZDLL.DLL"); the one K38_TEST_UNZDLL names, when it is set (the
+/// library built with the other decoder).
 fs::path BuiltUnzDll();
 /// The test libraries that lack entry points or report an old version.
 fs::path FakeUnzDll(const std::string& which);

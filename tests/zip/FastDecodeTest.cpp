@@ -1,5 +1,5 @@
-// Which entries the Linux build decodes with its own decoder: unencrypted stored and deflated
-// ones. Encrypted entries and other methods go to the engine, untouched.
+// Which entries a build with a decoder of its own (K38_FAST_INFLATE) decodes with it: unencrypted
+// stored and deflated ones. Encrypted entries and other methods go to the engine, untouched.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
