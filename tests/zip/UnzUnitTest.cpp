@@ -129,6 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"NumberedDeviceRefused", "com1.bmp", false, false, "", {}, kWindows},
         NameCase{"PrinterPortRefused", "LPT9", false, false, "", {}, kWindows},
         NameCase{"ConsoleInputRefused", "conin$", false, false, "", {}, kWindows},
+        // Windows reads the superscripts one to three as digits of a port's number.
+        NameCase{"PortSuperscriptOneRefused", "COM\xc2\xb9", false, false, "", {}, kWindows},
+        NameCase{"PortSuperscriptTwoRefused", "com\xc2\xb2.bmp", false, false, "", {}, kWindows},
+        NameCase{"PortSuperscriptThreeRefused", "COM\xc2\xb3", false, false, "", {}, kWindows},
+        NameCase{"PrinterSuperscriptOneRefused", "lpt\xc2\xb9.txt", false, false, "", {}, kWindows},
+        NameCase{"PrinterSuperscriptTwoRefused", "LPT\xc2\xb2", false, false, "", {}, kWindows},
+        NameCase{
+            "PrinterSuperscriptThreeRefused", "LPT\xc2\xb3 .b", false, false, "", {}, kWindows},
+        NameCase{"PortSuperscriptFolderRefused", "COM\xc2\xb2/x", true, false, "", {}, kWindows},
+        NameCase{
+            "SuperscriptFourKept", "COM\xe2\x81\xb4", false, true, "COM\xe2\x81\xb4", {}, kWindows},
+        NameCase{
+            "DigitThenSuperscriptKept", "COM1\xc2\xb2", false, true, "COM1\xc2\xb2", {}, kWindows},
+        NameCase{"SuperscriptKeptUnderPosixRules", "COM\xc2\xb9", false, true, "COM\xc2\xb9", {}},
         NameCase{"DeviceFolderRefused", "aux/x.txt", true, false, "", {}, kWindows},
         NameCase{"TrailingDotFolderRefused", "tex./x.txt", true, false, "", {}, kWindows},
         NameCase{"StarFolderRefused", "*/x.txt", true, false, "", {}, kWindows},
