@@ -4,6 +4,7 @@
 
 #include "FileStatus.h"
 #include "Folder.h"
+#include "InUseRetry.h"
 #include "StaleTempFiles.h"
 
 namespace k38::fileio {
@@ -78,7 +79,9 @@ std::error_code ReplaceFileContents(const fs::path& path, std::string_view bytes
     if (!old->regular) return std::make_error_code(std::errc::is_a_directory);
     // No write bit at all is the read-only attribute: refused even where root could write.
     if (old->writeProtected) return std::make_error_code(std::errc::permission_denied);
-    if ((failed = CheckWritable(target))) return failed.Code();
+    // Another program's hold on the file (a scanner, the simulator) is waited out for a while,
+    // here as at the rename.
+    if ((failed = RetryWhileInUse([&] { return CheckWritable(target); }))) return failed.Code();
   }
 
   const Folder folder = Folder::Open(FolderOf(target), failed);

@@ -10,7 +10,8 @@
 //   folder, say); a target without any write permission bit, even for the superuser (the
 //   platform's read-only attribute); a target the process may not write; a folder where the
 //   temporary file cannot be created; any failure while writing, flushing or renaming. The
-//   temporary file is removed on every failure.
+//   temporary file is removed on every failure. A target that another program holds open
+//   (Windows refuses to write or replace it then) is waited for, about two seconds, first.
 // - The new file keeps the old one's permission bits and, where the process may set them, its
 //   owner and group. A new file gets the usual permissions of a created file (0666 less umask).
 // - Hard links to the old file keep the old contents: the name gets a new file.
