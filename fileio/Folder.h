@@ -10,11 +10,11 @@
 //   its target.
 // - Renames while open: every name is opened, created, renamed and removed relative to the
 //   folder's own handle, never through its path: POSIX with the *at calls on its descriptor,
-//   Windows with the native layer's relative opens (RelativeOpen_win32.h). Whatever happens to
-//   the path meanwhile (the folder or one above it renamed, a link put in the place of one
-//   above it), the names stay in the folder that was opened. POSIX lets the folder itself be
-//   renamed or removed while it is open (then Path() no longer names it); Windows refuses both,
-//   since the handle does not share deletion.
+//   Windows with the native layer's relative opens (RelativeOpen_win32.h). POSIX lets the folder
+//   and those above it be renamed, moved or removed while it is open (then Path() no longer
+//   names it); the names stay in the folder that was opened. Windows refuses to rename or
+//   remove the folder while it is open (the handle does not share deletion), and NTFS the
+//   folders above it as well, so its path keeps naming it.
 // - Relative names: a name is taken as it is, never made absolute against the working folder.
 //   Windows takes it as its native layer does, so Win32's rewriting of names does not happen:
 //   trailing dots and spaces are kept and "CON" is a file, not the console. Callers refuse the
