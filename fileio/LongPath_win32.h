@@ -6,7 +6,9 @@
 // where it creates one (room for an 8.3 name is kept), unless the path is in the extended-length
 // form "\\?\", which Win32 hands on to the file system unparsed. Names inside an open folder are
 // opened through its handle (RelativeOpen_win32.h) and are not limited at all, but the paths a
-// folder, an archive, a status or a library is opened by are.
+// folder, an archive, a status or a library is opened by are. A relative path is made absolute
+// against the working folder, which Windows itself keeps shorter than MAX_PATH (it starts no
+// program in a deeper one) unless long paths are switched on for the system and the program.
 
 #include <cstddef>
 #include <filesystem>
