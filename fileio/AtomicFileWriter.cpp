@@ -4,6 +4,7 @@
 
 #include "FileStatus.h"
 #include "Folder.h"
+#include "InUseRetry.h"
 #include "StaleTempFiles.h"
 
 namespace k38::fileio {
@@ -30,22 +31,6 @@ FileWriteCalls FileWriteCalls::Standard() {
       [](TempFile& temporary, const std::string& name) { return temporary.ReplaceAs(name); },
       {},
   };
-}
-
-fs::path ResolveLinks(const fs::path& path, std::error_code& error) {
-  error.clear();
-  fs::path current = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    if (!fs::is_symlink(fs::symlink_status(current, error))) {
-      error.clear();  // a missing path is simply not a link
-      return current;
-    }
-    const fs::path target = fs::read_symlink(current, error);
-    if (error) return {};
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-  return {};
 }
 
 FileLock LockForReplacing(const fs::path& path, std::error_code& error) {
@@ -78,7 +63,9 @@ std::error_code ReplaceFileContents(const fs::path& path, std::string_view bytes
     if (!old->regular) return std::make_error_code(std::errc::is_a_directory);
     // No write bit at all is the read-only attribute: refused even where root could write.
     if (old->writeProtected) return std::make_error_code(std::errc::permission_denied);
-    if ((failed = CheckWritable(target))) return failed.Code();
+    // Another program's hold on the file (a scanner, the simulator) is waited out for a while,
+    // here as at the rename.
+    if ((failed = RetryWhileInUse([&] { return CheckWritable(target); }))) return failed.Code();
   }
 
   const Folder folder = Folder::Open(FolderOf(target), failed);

@@ -5,12 +5,13 @@
 //
 // Contract of ReplaceFileContents(path, bytes):
 // - A symbolic link is followed (up to 40 links deep): its final target is written, the link
-//   stays.
+//   stays. (POSIX. Windows writes the path as it is given, so a link there is replaced.)
 // - Refused, with nothing changed on disk: a target that exists but is not a regular file (a
 //   folder, say); a target without any write permission bit, even for the superuser (the
 //   platform's read-only attribute); a target the process may not write; a folder where the
 //   temporary file cannot be created; any failure while writing, flushing or renaming. The
-//   temporary file is removed on every failure.
+//   temporary file is removed on every failure. A target that another program holds open
+//   (Windows refuses to write or replace it then) is waited for, about two seconds, first.
 // - The new file keeps the old one's permission bits and, where the process may set them, its
 //   owner and group. A new file gets the usual permissions of a created file (0666 less umask).
 // - Hard links to the old file keep the old contents: the name gets a new file.
@@ -54,6 +55,7 @@ struct FileWriteCalls {
 
 /// The final target of `path` after following symbolic links (relative links resolve against
 /// the link's folder). A path that is not a link is returned as it is. Fails on a link loop.
+/// POSIX; Windows returns every path as it is.
 std::filesystem::path ResolveLinks(const std::filesystem::path& path, std::error_code& error);
 
 /// Waits for the lock that writers of `path` (its final target, links followed) hold around each

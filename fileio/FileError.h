@@ -28,6 +28,14 @@ class FileError {
     return error;
   }
 
+  /// A file that cannot be written or replaced because it is marked read-only (Windows'
+  /// attribute, which refuses every writer, the administrator too).
+  static FileError ReadOnly() {
+    FileError error(std::make_error_code(std::errc::permission_denied), "it is read-only");
+    error.readOnly_ = true;
+    return error;
+  }
+
   explicit operator bool() const noexcept { return static_cast<bool>(code_); }
   const std::error_code& Code() const noexcept { return code_; }
   /// The reason, never empty for an error.
@@ -35,11 +43,14 @@ class FileError {
   bool Is(std::errc condition) const noexcept { return code_ == condition; }
   /// Made by NotRegularFile.
   bool IsNotRegularFile() const noexcept { return notRegular_; }
+  /// Made by ReadOnly.
+  bool IsReadOnly() const noexcept { return readOnly_; }
 
  private:
   std::error_code code_;
   std::string message_;
   bool notRegular_ = false;
+  bool readOnly_ = false;
 };
 
 }  // namespace k38::fileio

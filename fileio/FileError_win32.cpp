@@ -28,6 +28,7 @@ bool Portable(DWORD code, std::errc& condition) {
       return true;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:  // another program has the file mapped into its memory
     case ERROR_BUSY:
       condition = std::errc::device_or_resource_busy;
       return true;

@@ -50,8 +50,9 @@ std::filesystem::path PathOf(const File& folder, const std::string& name) {
 }  // namespace
 
 FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error) {
-  File own(FromHandle(::CreateFileW(folder.Path().c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+  // The folder's own handle opened anew, not its path, which may have come to name another.
+  File own(FromHandle(::ReOpenFile(ToHandle(folder.Native()), FILE_LIST_DIRECTORY, kShareAll,
+                                   FILE_FLAG_BACKUP_SEMANTICS)));
   if (!own.IsOpen()) {
     error = FileError::LastSystemError();
     return {};

@@ -2,6 +2,7 @@
 
 #include "FileStatus.h"
 #include "HandleIdentity_win32.h"
+#include "LongPath_win32.h"
 
 namespace k38::fileio {
 
@@ -10,8 +11,9 @@ namespace {
 // No access asked: attributes and identity need none, and a file that others hold open without
 // sharing still answers.
 HANDLE OpenForStatus(const std::filesystem::path& path) {
-  return ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return ::CreateFileW(SystemPath(path).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -44,12 +46,13 @@ std::optional<FileStatus> StatusOf(const std::filesystem::path& path, FileError&
 FileError CheckWritable(const std::filesystem::path& path) {
   // Some systems (wine as root among them) open a read-only file for writing without complaint,
   // so the attribute is looked at first.
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const std::wstring systemPath = SystemPath(path);
+  const DWORD attributes = ::GetFileAttributesW(systemPath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileError::LastSystemError();
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     return FileError(std::make_error_code(std::errc::permission_denied));
   }
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE,
+  const HANDLE handle = ::CreateFileW(systemPath.c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FileError::LastSystemError();

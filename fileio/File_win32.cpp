@@ -5,6 +5,7 @@
 
 #include "File.h"
 #include "HandleIdentity_win32.h"
+#include "LongPath_win32.h"
 
 namespace k38::fileio {
 
@@ -12,7 +13,7 @@ File File::OpenForReading(const std::filesystem::path& path, FileError& error) {
   // Others may go on reading, writing, renaming and removing the file while it is open, as on
   // POSIX. Backup semantics let a folder open, so that it is reported as a folder. Opening a
   // pipe never waits: a busy pipe fails at once.
-  File file(FromHandle(::CreateFileW(path.c_str(), GENERIC_READ,
+  File file(FromHandle(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
   if (!file.IsOpen()) {

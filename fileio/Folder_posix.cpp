@@ -1,8 +1,10 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "Folder.h"
@@ -71,6 +73,37 @@ std::optional<FileIdentity> Folder::IdentityOf(const std::string& name) const {
   struct stat st {};
   if (::fstatat(Fd(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   return IdentityFromStat(st);
+}
+
+std::vector<std::string> Folder::Names(FileError& error) const {
+  // A descriptor of its own: the listing moves the position of the descriptor it reads.
+  const int fd = ::openat(Fd(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(fd >= 0 ? ::fdopendir(fd) : nullptr, ::closedir);
+  if (!listing) {
+    error = FileError::LastSystemError();
+    if (fd >= 0) ::close(fd);
+    return {};
+  }
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) break;
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  error = errno != 0 ? FileError::LastSystemError() : FileError();
+  return names;
+}
+
+FileError Folder::RemoveFile(const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(Fd(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return FileError::LastSystemError();
+  }
+  if (!S_ISREG(st.st_mode)) return FileError::NotRegularFile(S_ISDIR(st.st_mode));
+  // Should the name have become a link since, unlinkat removes the link, never its target.
+  return ::unlinkat(Fd(handle_), name.c_str(), 0) == 0 ? FileError() : FileError::LastSystemError();
 }
 
 std::size_t Folder::NameMax() const {

@@ -5,6 +5,7 @@
 
 #include "File.h"
 #include "Library.h"
+#include "LongPath_win32.h"
 #include "Win32Text_win32.h"
 
 namespace k38::fileio {
@@ -32,9 +33,10 @@ Library Library::Load(const std::string& file, std::string& error) {
       error = file + ": " + refused.Message();
       return {};
     }
-    // LoadLibraryW searches for a relative path as for a bare name; a full path is taken as it is.
+    // LoadLibraryW searches for a relative path as for a bare name; a full path is taken as it
+    // is, in the long form where it needs one.
     std::error_code ignored;
-    path = std::filesystem::absolute(path, ignored);
+    path = SystemPath(std::filesystem::absolute(path, ignored));
   }
   // No "cannot find the library" box of the system's own: the caller reports the failure.
   const UINT oldMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,8 +11,6 @@
 namespace k38::fileio {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The process id in a name "<prefix><digits>-<rest>", or nothing for a name of another form.
 std::optional<std::uint64_t> OwnerOf(std::string_view name, std::string_view prefix) {
@@ -32,17 +29,13 @@ std::optional<std::uint64_t> OwnerOf(std::string_view name, std::string_view pre
 
 int RemoveStaleTempFiles(const Folder& folder, std::string_view prefix) {
   int removed = 0;
-  std::error_code error;
+  FileError unlisted;  // a folder that cannot be listed has nothing removed from it
   const std::uint64_t self = CurrentProcessId();
-  for (fs::directory_iterator it(folder.Path(), error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  for (const std::string& name : folder.Names(unlisted)) {
     const std::optional<std::uint64_t> owner = OwnerOf(name, prefix);
     if (!owner || *owner == self || ProcessRuns(*owner)) continue;
-    std::error_code ignored;
-    // symlink_status: a link of such a name is not ours to judge by its target.
-    if (!fs::is_regular_file(it->symlink_status(ignored))) continue;
-    if (fs::remove(it->path(), ignored)) ++removed;
+    // Only a regular file: a link of such a name is not ours to judge by its target.
+    if (!folder.RemoveFile(name)) ++removed;
   }
   return removed;
 }

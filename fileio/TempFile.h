@@ -3,12 +3,13 @@
 //
 // Where the system allows it the file has no name at all while it is written, so a crash leaves
 // nothing behind; elsewhere it is a hidden file named "<prefix><process id>-<random>", so a later
-// run can tell a stale one (its process is gone) from one being written. The random part comes
-// from the C library, which also makes sure the name is new.
+// run can tell a stale one (its process is gone) from one being written. The file is created only
+// where that name is new, in the folder itself (never through its path).
 //
 // The folder must outlive the temporary file. Flush the contents before naming the file when it
 // has to survive a power cut; flush the folder afterwards for the name to survive too.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@
 #include "Folder.h"
 
 namespace k38::fileio {
+
+/// The MS-DOS attributes an archive records for a file.
+struct DosAttributes {
+  bool readOnly = false;
+  bool hidden = false;
+  bool system = false;
+  bool archive = false;
+};
 
 class TempFile {
  public:
@@ -41,9 +50,19 @@ class TempFile {
   /// Gives the file the permissions and, where the process may, the owner of `like`.
   FileError TakeAttributesOf(const FileStatus& like);
 
+  /// The attributes the file takes once it has its name (ReplaceAs, LinkAs), so that it is never
+  /// read-only while it is written or renamed. Windows gives them to the file; POSIX has no place
+  /// for them, and the file keeps its permission bits.
+  void GiveAttributesWhenNamed(const DosAttributes& attributes) { attributes_ = attributes; }
+
   /// Closes the file and gives it the name `name`, replacing a file or a link of that name (the
-  /// link itself, never its target) in one step.
-  FileError ReplaceAs(const std::string& name);
+  /// link itself, never its target) in one step. Where the file of that name is in use by another
+  /// program (Windows refuses to replace it then), the replacement is tried again for about two
+  /// seconds, then refused as busy (std::errc::device_or_resource_busy). A read-only file of that
+  /// name (Windows' attribute; POSIX renames over any file) is refused
+  /// (FileError::IsReadOnly), unless `evenReadOnly`: then its attribute is cleared just before
+  /// the replacement, and set again when the replacement fails.
+  FileError ReplaceAs(const std::string& name, bool evenReadOnly = false);
   /// Closes the file and gives it the name `name` unless something has that name already: then
   /// `existed` is set, the existing entry stays untouched and the new file is dropped.
   FileError LinkAs(const std::string& name, bool& existed);
@@ -59,12 +78,15 @@ class TempFile {
  private:
   FileError NameUnnamed(const std::string& name);
   std::string NamePrefix() const;
+  /// The random end of a hidden name.
+  static std::string RandomNamePart();
 
   const Folder* folder_ = nullptr;
   File file_;
   std::string name_;    // empty while unnamed
   std::string prefix_;  // as given; NamePrefix() adds the process id
   bool done_ = false;
+  std::optional<DosAttributes> attributes_;
 };
 
 }  // namespace k38::fileio

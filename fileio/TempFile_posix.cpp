@@ -1,6 +1,4 @@
 #include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,24 +28,6 @@ bool CanNameUnnamedFiles() {
 // for O_DIRECTORY and answer EISDIR).
 bool UnnamedUnsupported(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
-}
-
-// umask() reads the mask only by setting it, and a file another thread creates in between would
-// take the value set; the kernel also tells it in /proc (since Linux 4.7).
-mode_t CurrentUmask() {
-  if (FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    }
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask);
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
 }
 
 std::string ProcPath(NativeHandle handle) { return "/proc/self/fd/" + std::to_string(Fd(handle)); }
@@ -82,22 +62,24 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
       return {};
     }
   }
-  // mkostemp makes the random part and retries on a name in use; it creates the file 0600, so
-  // the usual permissions of a new file are set afterwards.
-  std::string pattern = (folder.Path() / (temp.NamePrefix() + "XXXXXX")).string();
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = FileError::LastSystemError();
-    return {};
+  // O_EXCL makes sure the name is new; the umask applies to 0666 as for any new file.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temp.NamePrefix() + RandomNamePart();
+    const int fd = ::openat(Fd(folder.Native()), name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      temp.file_ = File(fd);
+      temp.name_ = name;
+      error = {};
+      return temp;
+    }
+    if (errno != EEXIST) {
+      error = FileError::LastSystemError();
+      return {};
+    }
   }
-  temp.file_ = File(fd);
-  temp.name_ = std::filesystem::path(pattern).filename().string();
-  if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
-    error = FileError::LastSystemError();
-    return {};
-  }
-  error = {};
-  return temp;
+  error = FileError(std::make_error_code(std::errc::file_exists));
+  return {};
 }
 
 FileError TempFile::TakeAttributesOf(const FileStatus& like) {
@@ -137,7 +119,8 @@ FileError TempFile::CloseHidden() {
   return {};
 }
 
-FileError TempFile::ReplaceAs(const std::string& name) {
+// rename() replaces any file, read-only or in use, so there is nothing to clear or to wait for.
+FileError TempFile::ReplaceAs(const std::string& name, bool /*evenReadOnly*/) {
   const int folder = Fd(folder_->Native());
   // A link cannot replace a name, so an unnamed file takes a name of its own just before the
   // rename.

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "PathKind.h"
 #include "ProgramState.h"
 #include "VariationEntry.h"
 
@@ -64,8 +64,7 @@ void RunInstallSequence(MainWindowOps& ops, TZipMaster& zipMaster) {
   // Also when an installed livery is replaced: its folder may be gone, and the files must never
   // land in the aircraft's main folder. A failure stays silent; the component then refuses the
   // missing destination.
-  std::error_code ignored;
-  if (!fs::is_directory(texturePath, ignored)) fs::create_directory(texturePath, ignored);
+  if (fileio::KindOf(texturePath) != fileio::PathKind::Folder) fileio::CreateFolder(texturePath);
   ops.SetGaugePosition(ops.GaugePosition() + 3);
 
   ExtractLivery(ops, zipMaster, texturePath);

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <new>
 #include <string>
-#include <system_error>
 
 #include "IniDialect.h"
+#include "PathKind.h"
 #include "ProgramState.h"
 #include "TIniFile.h"
 #include "TextureSlot.h"
@@ -57,15 +57,14 @@ void FailOnError(MainWindowOps& ops, std::exception_ptr failure) noexcept {
 }
 
 void RunChecks(MainWindowOps& ops) {
-  std::error_code error;
-  if (!fs::is_directory(fs::path(".") / "k38-plov-data", error)) {
+  if (fileio::KindOf(fs::path(".") / "k38-plov-data") != fileio::PathKind::Folder) {
     Fail(ops, "Error: Cant find Folder : ...\\k38-plov-data !!!",
          "Error-Cant find Folder: ...\\k38-plov-data !");
     return;
   }
   // A FIFO, a device or a folder of that name is not the file: never opened, never written.
   const fs::path configFile = fs::path(".") / "Aircraft.cfg";
-  if (!fs::is_regular_file(configFile, error)) {
+  if (fileio::KindOf(configFile) != fileio::PathKind::File) {
     Fail(ops, "Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!");
     return;
   }

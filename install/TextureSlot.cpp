@@ -4,9 +4,9 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "IniDialect.h"
+#include "PathKind.h"
 
 namespace k38 {
 
@@ -23,11 +23,7 @@ std::string FolderKey(std::string name) {
 std::string FolderName(std::int32_t m) { return "texture." + std::to_string(m); }
 
 // Anything there, a file or a dangling link too, is not ours to fill.
-bool Exists(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
-  return status.type() != fs::file_type::not_found;
-}
+bool Exists(const fs::path& path) { return fileio::NameTaken(path); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BatchFlush.h"
+#include "EntryAttributes.h"
 #include "EntryData.h"
 #include "EntryPassword.h"
 #include "Extraction.h"
@@ -256,6 +257,7 @@ Extraction::Written Extraction::WriteFile(const ZipEntry& e, std::unique_ptr<Pla
   if (archive_entry_mtime_is_set(ae)) {
     out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
   }
+  out.GiveAttributes(EntryAttributes(e));
   if (!parks_) return Commit(e, *place, out, why);
   const bool keepOpen = openParked_ < openParkedBudget_;
   if ((error = out.Park(keepOpen))) {
@@ -281,7 +283,7 @@ Extraction::Written Extraction::Commit(const ZipEntry& e, const Placement& place
     case OutputFile::Commit::Failed:
       break;
   }
-  why = "it cannot be written as " + Quoted(place.target.file) + " (" + error.Message() + ")";
+  why = NamingRefusal(error, place.target.file);
   return Written::Failed;
 }
 

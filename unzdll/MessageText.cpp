@@ -15,4 +15,13 @@ std::string EngineError(struct archive* a, const char* fallback) {
   return text;
 }
 
+std::string NamingRefusal(const fileio::FileError& error, const std::string& file) {
+  if (error.Is(std::errc::device_or_resource_busy)) {
+    return "it is in use by another program (is the simulator running?)";
+  }
+  if (error.IsReadOnly()) return "it is read-only";
+  if (error.Is(std::errc::permission_denied)) return "access is denied";
+  return "it cannot be written as " + Quoted(file) + " (" + error.Message() + ")";
+}
+
 }  // namespace k38::unz

@@ -49,7 +49,8 @@ OutputFile::Commit OutputFile::CommitAs(const std::string& name, bool replace,
   if (error) return Commit::Failed;
   if (!existed) return Commit::Done;
   if (!replace) return Commit::Kept;
-  error = temp_.ReplaceAs(name);
+  // Replacing was asked for: a read-only file of that name is replaced as well.
+  error = temp_.ReplaceAs(name, true);
   return error ? Commit::Failed : Commit::Done;
 }
 

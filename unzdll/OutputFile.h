@@ -27,11 +27,16 @@ class OutputFile {
   fileio::FileError Write(const void* data, std::size_t length);
   /// Sets the file's modification time (best effort: a failure loses only the time).
   void SetModificationTime(std::int64_t seconds, long nanoseconds);
+  /// The attributes the file takes once it has its name (best effort, as the time).
+  void GiveAttributes(const fileio::DosAttributes& attributes) {
+    temp_.GiveAttributesWhenNamed(attributes);
+  }
 
   enum class Commit { Done, Kept, Failed };
   /// Flushes the file to disk and gives it its name. With `replace`, an existing file or link of
-  /// that name is replaced (a link itself, never its target); without, an existing name is kept
-  /// and the new file dropped (Kept). Failed sets `error`. Without a commit the file vanishes.
+  /// that name is replaced (a link itself, never its target; a read-only file too, and one in use
+  /// once it is let go of, see TempFile::ReplaceAs); without, an existing name is kept and the
+  /// new file dropped (Kept). Failed sets `error`. Without a commit the file vanishes.
   Commit CommitAs(const std::string& name, bool replace, fileio::FileError& error);
 
   /// For a batch: readies the complete file for the batch's flush and, unless `keepOpen`, closes

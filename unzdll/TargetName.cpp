@@ -8,6 +8,17 @@
 namespace k38::unz {
 namespace {
 
+// "COM1" to "COM9" and "LPT1" to "LPT9" (`base` in upper case). Windows takes the superscript
+// digits one to three (Latin-1's, here in UTF-8) for digits too: "COM¹" is a port as well.
+bool IsNumberedDevice(std::string_view base) {
+  if (!base.starts_with("COM") && !base.starts_with("LPT")) return false;
+  const std::string_view number = base.substr(3);
+  if (number.size() == 1) return number[0] >= '1' && number[0] <= '9';
+  static constexpr std::string_view kSuperscripts[] = {"\xc2\xb9", "\xc2\xb2", "\xc2\xb3"};
+  return std::find(std::begin(kSuperscripts), std::end(kSuperscripts), number) !=
+         std::end(kSuperscripts);
+}
+
 // Empty when `element` is usable under `rules`, else why not, as a clause about "its name".
 // Under any rules: control characters (NUL included) and DEL make names that terminals and scripts
 // misread, and Windows refuses them as it refuses ':' (a drive, or an alternate data stream).
@@ -28,9 +39,8 @@ std::string Unusable(const std::string& element, fileio::NameRules rules) {
   while (!base.empty() && base.back() == ' ') base.pop_back();
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  const bool numbered = base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-                        base[3] >= '1' && base[3] <= '9';
-  if (numbered || std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices)) {
+  if (IsNumberedDevice(base) ||
+      std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices)) {
     return "is a device name (\"" + base + "\")";
   }
   return {};

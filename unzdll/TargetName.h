@@ -19,9 +19,9 @@ struct TargetName {
 /// last element, "." or "..", or one the destination's system cannot hold is refused: one holding
 /// a control character (below 0x20, or 0x7F) or ':' (a drive or an alternate data stream on
 /// Windows) everywhere, and under Windows' rules also one holding one of <>"|?*, ending in a dot
-/// or a space, or naming a device ("CON", "nul.txt"). With folder names kept, the folder elements
-/// are cleaned the same way: empty ones, "." and ".." are dropped (so nothing climbs out), an
-/// element that cannot be held refuses the entry.
+/// or a space, or naming a device ("CON", "nul.txt", "COM¹"). With folder names kept, the folder
+/// elements are cleaned the same way: empty ones, "." and ".." are dropped (so nothing climbs out),
+/// an element that cannot be held refuses the entry.
 TargetName MakeTargetName(const std::string& storedName, bool keepFolders,
                           fileio::NameRules rules = fileio::SystemNameRules());
 

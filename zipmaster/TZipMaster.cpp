@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "FreeSpace.h"
+#include "PathKind.h"
 #include "PatternMatch.h"
 #include "Printable.h"
 #include "ReadAhead.h"
@@ -121,8 +122,7 @@ void TZipMaster::SetZipFileName(const std::string& path) {
   entries_.clear();
   zipFileName_ = path;
   if (path.empty()) return;
-  std::error_code ec;
-  if (fs::status(path, ec).type() == fs::file_type::not_found) return;
+  if (fileio::KindOf(path) == fileio::PathKind::Missing) return;
 
   std::optional<ZipReadResult> read;
   {
@@ -158,8 +158,8 @@ bool TZipMaster::LoadOnce() {
   std::string file = UnzDllName;
   if (!dllDirectory_.empty()) {
     const fs::path inData = fs::path(dllDirectory_) / UnzDllName;
-    std::error_code ec;
-    if (fs::exists(inData, ec)) {
+    const fileio::PathKind kind = fileio::KindOf(inData);
+    if (kind != fileio::PathKind::Missing && kind != fileio::PathKind::Unknown) {
       file = inData.string();
       // The loader searches for a name without a separator; a path in the current folder has one.
       if (std::none_of(file.begin(), file.end(), IsSeparator)) {
@@ -209,12 +209,11 @@ std::vector<std::string> TZipMaster::ErrorTexts() const {
 int TZipMaster::Extract() {
   successCnt_ = 0;
   messages_.clear();
-  std::error_code ec;
   if (zipFileName_.empty()) {
     Report("Unable to extract files: no readable Zip file is open.", Keep::AsError);
     return 0;
   }
-  if (!fs::is_regular_file(zipFileName_, ec)) {
+  if (fileio::KindOf(zipFileName_) != fileio::PathKind::File) {
     Report(Text("Unable to extract files: the Zip file ", Quoted(zipFileName_), " does not exist."),
            Keep::AsError);
     return 0;
@@ -240,7 +239,7 @@ int TZipMaster::Extract() {
     return 0;
   }
   // Unpacking into the working directory instead would scatter the files over whatever is there.
-  if (extrBaseDir_.empty() || !fs::is_directory(extrBaseDir_, ec)) {
+  if (extrBaseDir_.empty() || fileio::KindOf(extrBaseDir_) != fileio::PathKind::Folder) {
     Report(Text(from, "the destination folder ", Quoted(extrBaseDir_), " does not exist."),
            Keep::AsError);
     return 0;

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "StaleTempFiles.h"
 #include "TempFileWay.h"
 
 namespace k38::fileio::test {
@@ -30,6 +32,45 @@ TEST_P(TempFileWay, ReplaceAsReplacesALinkItselfNotItsTarget) {
   ASSERT_FALSE(temp.ReplaceAs("a.bmp"));
   EXPECT_FALSE(fs::is_symlink(dir / "a.bmp"));
   EXPECT_EQ(ReadFile(dir / "a.bmp"), "new");
+  EXPECT_EQ(ReadFile(dir / "elsewhere"), "kept");
+}
+
+// Every name goes through the folder's descriptor, never through its path: the folder (or the
+// one above it) moved while it is open, names still reach it, where its path reaches nothing.
+TEST_P(TempFileWay, NamesStayInTheOpenedFolderThoughItIsMoved) {
+  fs::create_directories(dir / "aircraft" / "texture.1");
+  FileError error;
+  const Folder texture = Folder::Open(dir / "aircraft" / "texture.1", error);
+  ASSERT_FALSE(error) << error.Message();
+  fs::rename(dir / "aircraft", dir / "moved");
+  const fs::path now = dir / "moved" / "texture.1";
+  WriteFile(now / "k38_t.bmp", "old");
+  WriteFile(now / "k38_l.bmp", "old");
+  TempFile temp = TempFile::Create(texture, ".t-", error);
+  ASSERT_FALSE(error) << error.Message();
+  ASSERT_FALSE(temp.Contents().WriteAll("new", 3));
+  ASSERT_FALSE(temp.ReplaceAs("k38_t.bmp"));
+  EXPECT_EQ(ReadFile(now / "k38_t.bmp"), "new");
+  EXPECT_TRUE(texture.Has("k38_l.bmp"));
+  bool created = false;
+  texture.OpenChild("sub", created, error);
+  EXPECT_FALSE(error) << error.Message();
+  EXPECT_TRUE(created && fs::is_directory(now / "sub"));
+  std::vector<std::string> names = texture.Names(error);
+  std::sort(names.begin(), names.end());
+  EXPECT_FALSE(error) << error.Message();
+  EXPECT_EQ(names, (std::vector<std::string>{"k38_l.bmp", "k38_t.bmp", "sub"}));
+  EXPECT_FALSE(texture.RemoveFile("k38_l.bmp"));
+  EXPECT_FALSE(fs::exists(now / "k38_l.bmp"));
+  EXPECT_FALSE(fs::exists(dir / "aircraft")) << "nothing is made at the old path";
+}
+
+TEST_P(TempFileWay, RemoveFileLeavesALinkAndItsTarget) {
+  WriteFile(dir / "elsewhere", "kept");
+  fs::create_symlink(dir / "elsewhere", dir / ".t-4000000000-link");
+  EXPECT_TRUE(folder.RemoveFile(".t-4000000000-link").IsNotRegularFile());
+  EXPECT_EQ(RemoveStaleTempFiles(folder, ".t-"), 0) << "a link of our naming is not ours";
+  EXPECT_TRUE(fs::is_symlink(dir / ".t-4000000000-link"));
   EXPECT_EQ(ReadFile(dir / "elsewhere"), "kept");
 }
 

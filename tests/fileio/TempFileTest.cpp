@@ -1,12 +1,15 @@
 // The temporary file beside a target, in each way the system has: unnamed (O_TMPFILE) and named
 // (the fallback for file systems without unnamed files, reached here through the test switch);
-// only named on Windows.
+// only named on Windows. And what the folder it is made in guarantees.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "StaleTempFiles.h"
 #include "TempFileWay.h"
 
 namespace k38::fileio::test {
@@ -106,6 +109,21 @@ TEST_P(TempFileWay, AHiddenFileIsNamedLaterOrRemoved) {
       EXPECT_EQ(ReadFile(dir / "a.bmp"), c.contents);
     }
   }
+}
+
+// What a run killed mid-entry leaves is removed by the next run, and nothing else: the process
+// id in the name is one that cannot run.
+TEST_P(TempFileWay, OnlyStaleFilesOfOurNamingAreRemoved) {
+  const std::string gone = ".t-4000000000-abcdef";
+  WriteFile(dir / gone, "left by a killed run");
+  fs::create_directory(dir / ".t-4000000001-folder");
+  WriteFile(dir / (".t-" + std::to_string(ThisProcessId()) + "-mine00"), "being written");
+  WriteFile(dir / ".x-4000000000-other", "another naming");
+  EXPECT_EQ(RemoveStaleTempFiles(folder, ".t-"), 1);
+  std::vector<std::string> kept = {".t-" + std::to_string(ThisProcessId()) + "-mine00",
+                                   ".t-4000000001-folder", ".x-4000000000-other"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Names(dir.path()), kept) << "a running process's file, a folder, another naming";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TempFileWay, ::testing::ValuesIn(PlatformWays()),

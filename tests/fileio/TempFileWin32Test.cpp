@@ -1,12 +1,17 @@
 // The temporary file on Windows: named only, UTF-8 names reach the disk as the same characters,
-// and a target that another program holds open without sharing keeps its contents.
+// a target that another program holds open is waited for and then kept, and a read-only one is
+// replaced only when asked, as NTFS would have it (wine, run as root, replaces it regardless: the
+// seam below the file layer refuses as NTFS does).
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "HeldFile_win32.h"
+#include "SystemCallSeam_win32.h"
 #include "TempFileWay.h"
 
 namespace k38::fileio::test {
@@ -53,6 +58,84 @@ TEST_P(TempFileWay, ReplaceAsFailsOnAHeldTargetAndKeepsIt) {
   temp = TempFile();
   EXPECT_EQ(ReadFile(dir / "a.bmp"), "old");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.bmp"}) << "no debris";
+}
+
+using namespace std::chrono_literals;
+
+// The attributes a user sets; wine marks every file for the archive, so that one is left out.
+DWORD AttributesOf(const fs::path& path) {
+  return ::GetFileAttributesW(path.c_str()) &
+         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
+// Another program that lets go within moments (a scanner, an indexer) is waited for, however it
+// shares the file.
+TEST_P(TempFileWay, ATargetHeldBrieflyByAnotherProgramIsReplacedOnceLetGo) {
+  for (const DWORD share :
+       {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    SCOPED_TRACE(share);
+    WriteFile(dir / "a.bmp", "old");
+    TempFile temp = Written("new");
+    k38::test::HeldFile held(dir / "a.bmp", share, 300ms);
+    const FileError error = temp.ReplaceAs("a.bmp");
+    EXPECT_FALSE(error) << error.Message();
+    EXPECT_EQ(ReadFile(dir / "a.bmp"), "new");
+  }
+}
+
+TEST_P(TempFileWay, ATargetHeldLongerIsKeptAndSaidToBeInUse) {
+  WriteFile(dir / "a.bmp", "old");
+  TempFile temp = Written("new");
+  k38::test::HeldFile held(dir / "a.bmp", 0);
+  const FileError error = temp.ReplaceAs("a.bmp");
+  held.Release();
+  EXPECT_TRUE(error.Is(std::errc::device_or_resource_busy)) << error.Message();
+  temp = TempFile();
+  EXPECT_EQ(ReadFile(dir / "a.bmp"), "old");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.bmp"}) << "no debris";
+}
+
+TEST_P(TempFileWay, AReadOnlyTargetIsReplacedOnlyWhenAskedAndTakesTheNewAttributes) {
+  k38::test::SystemCallSeam seam;
+  seam.RefuseReplacingReadOnlyFiles(true);
+  WriteFile(dir / "a.bmp", "old");
+  ASSERT_TRUE(::SetFileAttributesW((dir / "a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+
+  TempFile refused = Written("new");
+  const FileError error = refused.ReplaceAs("a.bmp");
+  EXPECT_TRUE(error.IsReadOnly()) << error.Message();
+  refused = TempFile();
+  EXPECT_EQ(ReadFile(dir / "a.bmp"), "old");
+  EXPECT_EQ(AttributesOf(dir / "a.bmp"), DWORD{FILE_ATTRIBUTE_READONLY});
+
+  TempFile replacing = Written("new");
+  replacing.GiveAttributesWhenNamed({.hidden = true, .archive = true});
+  ASSERT_FALSE(replacing.ReplaceAs("a.bmp", true));
+  EXPECT_EQ(ReadFile(dir / "a.bmp"), "new");
+  EXPECT_EQ(AttributesOf(dir / "a.bmp"), DWORD{FILE_ATTRIBUTE_HIDDEN})
+      << "the attributes given, not the old file's";
+
+  TempFile readOnly = Written("newer");
+  readOnly.GiveAttributesWhenNamed({.readOnly = true});
+  ASSERT_FALSE(readOnly.ReplaceAs("a.bmp", true));
+  EXPECT_EQ(ReadFile(dir / "a.bmp"), "newer");
+  EXPECT_EQ(AttributesOf(dir / "a.bmp"), DWORD{FILE_ATTRIBUTE_READONLY});
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.bmp"}) << "no debris";
+}
+
+TEST_P(TempFileWay, AReadOnlyTargetInUseStaysReadOnly) {
+  k38::test::SystemCallSeam seam;
+  seam.RefuseReplacingReadOnlyFiles(true);
+  WriteFile(dir / "a.bmp", "old");
+  ASSERT_TRUE(::SetFileAttributesW((dir / "a.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
+  TempFile temp = Written("new");
+  k38::test::HeldFile held(dir / "a.bmp", FILE_SHARE_READ);
+  const FileError error = temp.ReplaceAs("a.bmp", true);
+  held.Release();
+  EXPECT_TRUE(error.Is(std::errc::device_or_resource_busy)) << error.Message();
+  EXPECT_EQ(AttributesOf(dir / "a.bmp"), DWORD{FILE_ATTRIBUTE_READONLY})
+      << "the attribute is cleared only for the replacement itself";
+  EXPECT_EQ(ReadFile(dir / "a.bmp"), "old");
 }
 
 TEST(FileOnWindows, ADeviceNameIsNotARegularFile) {

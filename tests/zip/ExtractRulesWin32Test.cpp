@@ -16,10 +16,11 @@ TEST_F(RulesTest, NamesWindowsCannotHoldAreReportedAndTheRestUnpacked) {
                    {"a<b.bmp", "angle"},
                    {"readme. ", "trailing"},
                    {"nul.txt", "device with extension"},
+                   {"COM\xc2\xb9.bmp", "port with a superscript number", false, 0100644, 0x800},
                    {"k38_t.bmp", "paint"}}));
   EXPECT_EQ(zm.Extract(), 1);
   EXPECT_EQ(FileNames(dest), std::vector<std::string>{"k38_t.bmp"});
-  ASSERT_EQ(zm.ErrorTexts().size(), 4u) << "each refused entry is reported once";
+  ASSERT_EQ(zm.ErrorTexts().size(), 5u) << "each refused entry is reported once";
   EXPECT_NE(zm.ErrorTexts()[0].find("\"tex/CON.bmp\" was not unpacked: its name is a device name"),
             std::string::npos)
       << zm.ErrorTexts()[0];
@@ -27,6 +28,9 @@ TEST_F(RulesTest, NamesWindowsCannotHoldAreReportedAndTheRestUnpacked) {
       << zm.ErrorTexts()[1];
   EXPECT_NE(zm.ErrorTexts()[2].find("ends in a dot or a space"), std::string::npos)
       << zm.ErrorTexts()[2];
+  EXPECT_NE(zm.ErrorTexts()[4].find("its name is a device name (\"COM\xc2\xb9\")"),
+            std::string::npos)
+      << zm.ErrorTexts()[4];
 }
 
 TEST_F(RulesTest, AnotherCaseOfAnExistingNameIsTheSameFile) {

@@ -1,8 +1,9 @@
-// The unzip library's name rules (which entries a pattern selects, where a stored name lands) and
-// the forms a typed password is tried in.
+// The unzip library's name rules (which entries a pattern selects, where a stored name lands), the
+// attributes an entry gives its file, and the forms a typed password is tried in.
 
 #include <gtest/gtest.h>
 
+#include "EntryAttributes.h"
 #include "PasswordVariants.h"
 #include "PatternMatch.h"
 #include "TargetName.h"
@@ -129,6 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"NumberedDeviceRefused", "com1.bmp", false, false, "", {}, kWindows},
         NameCase{"PrinterPortRefused", "LPT9", false, false, "", {}, kWindows},
         NameCase{"ConsoleInputRefused", "conin$", false, false, "", {}, kWindows},
+        // Windows reads the superscripts one to three as digits of a port's number.
+        NameCase{"PortSuperscriptOneRefused", "COM\xc2\xb9", false, false, "", {}, kWindows},
+        NameCase{"PortSuperscriptTwoRefused", "com\xc2\xb2.bmp", false, false, "", {}, kWindows},
+        NameCase{"PortSuperscriptThreeRefused", "COM\xc2\xb3", false, false, "", {}, kWindows},
+        NameCase{"PrinterSuperscriptOneRefused", "lpt\xc2\xb9.txt", false, false, "", {}, kWindows},
+        NameCase{"PrinterSuperscriptTwoRefused", "LPT\xc2\xb2", false, false, "", {}, kWindows},
+        NameCase{
+            "PrinterSuperscriptThreeRefused", "LPT\xc2\xb3 .b", false, false, "", {}, kWindows},
+        NameCase{"PortSuperscriptFolderRefused", "COM\xc2\xb2/x", true, false, "", {}, kWindows},
+        NameCase{
+            "SuperscriptFourKept", "COM\xe2\x81\xb4", false, true, "COM\xe2\x81\xb4", {}, kWindows},
+        NameCase{
+            "DigitThenSuperscriptKept", "COM1\xc2\xb2", false, true, "COM1\xc2\xb2", {}, kWindows},
+        NameCase{"SuperscriptKeptUnderPosixRules", "COM\xc2\xb9", false, true, "COM\xc2\xb9", {}},
         NameCase{"DeviceFolderRefused", "aux/x.txt", true, false, "", {}, kWindows},
         NameCase{"TrailingDotFolderRefused", "tex./x.txt", true, false, "", {}, kWindows},
         NameCase{"StarFolderRefused", "*/x.txt", true, false, "", {}, kWindows},
@@ -154,6 +169,46 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"RootDropped", "/etc/x.txt", true, true, "x.txt", {"etc"}},
                       NameCase{"DriveRefused", "C:\\Windows\\x.txt", true, false, "", {}},
                       NameCase{"ControlInFolderRefused", "a\nb/x.txt", true, false, "", {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct AttributeCase {
+  const char* label;
+  std::uint16_t madeBy;  // the system, in the high byte
+  std::uint32_t external;
+  fileio::DosAttributes expected;
+};
+std::ostream& operator<<(std::ostream& o, const AttributeCase& c) { return o << c.label; }
+
+class EntryAttributesTest : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(EntryAttributesTest, AreWhatTheArchiveRecords) {
+  ZipEntry e;
+  e.versionMadeBy = GetParam().madeBy;
+  e.externalAttributes = GetParam().external;
+  const fileio::DosAttributes a = EntryAttributes(e);
+  const fileio::DosAttributes& want = GetParam().expected;
+  EXPECT_EQ(a.readOnly, want.readOnly);
+  EXPECT_EQ(a.hidden, want.hidden);
+  EXPECT_EQ(a.system, want.system);
+  EXPECT_EQ(a.archive, want.archive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EntryAttributesTest,
+    ::testing::Values(
+        AttributeCase{"MsDosReadOnly", 0x0014, 0x01, {.readOnly = true}},
+        AttributeCase{"MsDosEveryAttribute", 0x0014, 0x27, {true, true, true, true}},
+        AttributeCase{"MsDosNone", 0x0014, 0x00, {}},
+        AttributeCase{"NtfsArchive", 0x0A3F, 0x20, {.archive = true}},
+        AttributeCase{"VfatHidden", 0x0E14, 0x22, {.hidden = true, .archive = true}},
+        AttributeCase{"UnixWritable", 0x0314, 0100644u << 16, {.archive = true}},
+        AttributeCase{
+            "UnixNobodyWrites", 0x0314, 0100444u << 16, {.readOnly = true, .archive = true}},
+        AttributeCase{"UnixGroupWrites", 0x0314, 0100464u << 16, {.archive = true}},
+        AttributeCase{
+            "UnixNoModeKeepsTheDosMark", 0x0314, 0x01, {.readOnly = true, .archive = true}},
+        AttributeCase{"UnixHiddenBitIgnored", 0x0314, (0100644u << 16) | 0x02, {.archive = true}},
+        AttributeCase{"OtherSystemOnlyTheArchiveMark", 0x1314, 0x01, {.archive = true}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct VariantCase {
