@@ -8,8 +8,9 @@
 // break, mixed line breaks); a malformed line is an Other line and never read. An empty sequence
 // (a missing or unreadable file) gives a document without lines or sections. Blank, comment and
 // other lines take no room in the line table, so a file of blank lines costs no more than its
-// bytes. A UTF-16 LE file is held as UTF-8 text (IniEncoding.h) and FileBytes() gives it back as
-// UTF-16. Files larger than kMaxFileBytes are not read at all (the loader refuses them first).
+// bytes. A UTF-16 file (either byte order) is held as UTF-8 text (IniEncoding.h) and FileBytes()
+// gives it back as UTF-16 of its byte order. Files larger than kMaxFileBytes are not read at all
+// (the loader refuses them first).
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,7 @@ struct Section {
 class IniDocument {
  public:
   IniDocument() = default;
-  /// Parses a file's bytes (UTF-16 LE when they start with its byte order mark); throws
+  /// Parses a file's bytes (UTF-16 when they start with a UTF-16 byte order mark); throws
   /// std::length_error when they exceed kMaxFileBytes.
   explicit IniDocument(std::string fileBytes);
   /// Parses text that is already in the document's form (the editor's result for a file of

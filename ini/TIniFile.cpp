@@ -15,13 +15,11 @@ namespace {
 
 // Names and values cross between the program's 8-bit text and the document's own form here.
 std::string ToDocumentText(const ini::IniDocument& document, std::string_view text) {
-  return document.Encoding() == ini::FileEncoding::Utf16Le ? ini::Latin1ToUtf8(text)
-                                                           : std::string(text);
+  return ini::IsUtf16(document.Encoding()) ? ini::Latin1ToUtf8(text) : std::string(text);
 }
 
 std::string FromDocumentText(const ini::IniDocument& document, std::string_view text) {
-  return document.Encoding() == ini::FileEncoding::Utf16Le ? ini::Utf8ToLatin1(text)
-                                                           : std::string(text);
+  return ini::IsUtf16(document.Encoding()) ? ini::Utf8ToLatin1(text) : std::string(text);
 }
 
 }  // namespace

@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, FailedCheck, ::testing::Values(
                     "[fltsim.0] // aircraft [v2]\nsim=k38tc\n", WrongFile(""), kWrongFileStatus},
     FailedCheckCase{"utf16_file_is_read", Entry::Folder, Entry::File,
                     std::string("\xFF\xFE[\0f\0l\0t\0s\0i\0m\0.\0000\0]\0\n\0s\0i\0m\0=\0K\0\n\0", 36),
+                    WrongFile("K"), kWrongFileStatus},
+    FailedCheckCase{"utf16_big_endian_file_is_read", Entry::Folder, Entry::File,
+                    std::string("\xFE\xFF\0[\0f\0l\0t\0s\0i\0m\0.\0" "0\0]\0\n\0s\0i\0m\0=\0K\0\n", 36),
                     WrongFile("K"), kWrongFileStatus}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
