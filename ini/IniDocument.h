@@ -27,9 +27,16 @@ namespace k38::ini {
 enum class LineKind : std::uint8_t { Blank, Comment, Header, Key, NameOnly, Other };
 
 using Offset = std::uint32_t;
-/// Files larger than this are refused before anything is allocated for them: far above the few MB
-/// a real "Aircraft.cfg" reaches, far below what the offsets and the machine's memory allow.
+/// The largest file the engine holds: a larger one is refused before anything is allocated for it,
+/// and a write that would make one is refused. Far above the few MB a real "Aircraft.cfg" reaches,
+/// far below what the offsets and the machine's memory allow.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+/// What the reads leave for the writes of the piece of work that follows them: a section of a few
+/// dozen keys takes a few KB, twice that in UTF-16.
+inline constexpr std::size_t kRoomForWrites = std::size_t{64} << 10;
+/// The largest file the reads accept, so that a file a read accepted always takes the writes that
+/// follow it; a larger one reads as too large (TIniFile.h).
+inline constexpr std::size_t kMaxReadBytes = kMaxFileBytes - kRoomForWrites;
 
 /// Byte offsets into IniDocument::Bytes(). Ranges are half-open.
 struct Line {

@@ -81,7 +81,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
 void TIniFile::UpdateFile() noexcept {}
 
 std::shared_ptr<const ini::IniDocument> TIniFile::ReadableDocument() const {
-  ini::LoadedDocument loaded = ini::LoadDocument(fileName_);
+  ini::LoadedDocument loaded = ini::LoadDocument(fileName_, ini::kMaxReadBytes);
   if (loaded.state == ini::FileState::TooLarge) {
     throw EIniFileTooLarge(fileName_.filename().string() + " is too large");
   }

@@ -23,8 +23,9 @@ class EIniFileException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The error of a read of a file larger than the engine reads (ini::kMaxFileBytes). what() is the
-/// file's name followed by " is too large", e.g. "Aircraft.cfg is too large".
+/// The error of a read of a file larger than the engine reads (ini::kMaxReadBytes, which leaves
+/// room for the writes that follow). what() is the file's name followed by " is too large", e.g.
+/// "Aircraft.cfg is too large".
 class EIniFileTooLarge : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -59,7 +60,8 @@ class TIniFile {
   /// Sets `ident` in `section` to `value`, adding the key or the section when missing. An empty
   /// value writes "ident=" and never deletes the key. The value is written on one line (see
   /// ini::SingleLineValue). Throws EIniFileException, with the file unchanged, when the write is
-  /// refused: read-only, unreadable or too large file, not a regular file, folder where no
+  /// refused: read-only or unreadable file, a file larger than ini::kMaxFileBytes before or after
+  /// the write (one the reads accepted always has room), not a regular file, folder where no
   /// temporary file can be made, any I/O failure, or names that cannot be written as a key line.
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
 
