@@ -48,7 +48,7 @@ fs::path ResolveLinks(const fs::path& path, std::error_code& error) {
   return {};
 }
 
-FileLock LockForReplacing(const fs::path& path, std::error_code& error) {
+FileLock LockForReplacing(const fs::path& path, std::error_code& error, const LockWait& wait) {
   const fs::path target = ResolveLinks(path, error);
   if (error) return {};
   FileError failed;
@@ -58,7 +58,7 @@ FileLock LockForReplacing(const fs::path& path, std::error_code& error) {
     std::string lockName = ".";
     lockName += target.filename().string();
     lockName += ".lock";
-    FileLock lock = FileLock::Acquire(folder, lockName, failed);
+    FileLock lock = FileLock::Acquire(folder, lockName, failed, wait);
     if (!failed) return lock;
   }
   error = failed.Code();

@@ -24,14 +24,32 @@ bool StillNamed(const File& folder, const std::string& name, const File& file) {
   return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
+// Our lock files are plain files; a link or a FIFO at the name is nobody's lock and would block
+// every writer for good. Removing the name removes the link itself, never what it points to.
+bool RemovedPlanted(const File& folder, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(Fd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISLNK(st.st_mode) && !S_ISFIFO(st.st_mode)) return false;
+  return ::unlinkat(Fd(folder), name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+// Someone who keeps planting at the name is not waited out.
+constexpr int kMostRemovals = 16;
+
 }  // namespace
 
-FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error) {
+FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error,
+                           const LockWait& wait) {
   File own(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!own.IsOpen()) {
     error = FileError::LastSystemError();
     return {};
   }
+  LockWaiter waiter(wait);
+  int removals = 0;
+  const auto removePlanted = [&] {
+    return ++removals <= kMostRemovals && RemovedPlanted(own, name);
+  };
   for (;;) {
     // flock, not fcntl locks: those belong to the process, so two threads would share one, and
     // closing any descriptor of the file would drop it. O_NOFOLLOW and O_NONBLOCK: a planted
@@ -40,6 +58,7 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
                        O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
     if (!file.IsOpen()) {
       error = FileError::LastSystemError();
+      if (error.Is(std::errc::too_many_symbolic_link_levels) && removePlanted()) continue;
       return {};
     }
     struct stat st {};
@@ -49,14 +68,20 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
     }
     if (!S_ISREG(st.st_mode)) {
       error = FileError::NotRegularFile(S_ISDIR(st.st_mode));
+      if (S_ISFIFO(st.st_mode) && removePlanted()) continue;
       return {};
     }
     int locked = 0;
-    while ((locked = ::flock(Fd(file), LOCK_EX)) != 0 && errno == EINTR) {
+    while ((locked = ::flock(Fd(file), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (locked != 0) {
-      error = FileError::LastSystemError();
-      return {};
+      if (errno != EWOULDBLOCK) {
+        error = FileError::LastSystemError();
+        return {};
+      }
+      // Opened again after the pause: its holder removes the file when it lets go.
+      if (!waiter.WaitOnce(std::move(file), error)) return {};
+      continue;
     }
     if (StillNamed(own, name, file)) {
       error = {};

@@ -8,6 +8,7 @@
 #include "IniEncoding.h"
 #include "IniFileCache.h"
 #include "IniFileEdit.h"
+#include "LockWait.h"
 
 namespace k38 {
 
@@ -24,7 +25,8 @@ std::string FromDocumentText(const ini::IniDocument& document, std::string_view 
 
 }  // namespace
 
-TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::filesystem::path fileName, WaitingCall whileWaiting)
+    : fileName_(std::move(fileName)), whileWaiting_(std::move(whileWaiting)) {}
 
 TIniFile::~TIniFile() { UpdateFile(); }
 
@@ -75,7 +77,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
     if (bytes.size() > ini::kMaxFileBytes) ThrowWriteError();
     return ini::DocumentEdit{std::move(bytes), std::move(updated)};
   };
-  if (ini::EditDocument(fileName_, edit)) ThrowWriteError();
+  fileio::LockWait wait;
+  wait.whileWaiting = whileWaiting_;
+  if (ini::EditDocument(fileName_, edit, fileio::FileWriteCalls::Standard(), wait)) {
+    ThrowWriteError();
+  }
 }
 
 void TIniFile::UpdateFile() noexcept {}

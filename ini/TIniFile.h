@@ -3,6 +3,7 @@
 // One object serves one piece of work and is released right after it.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,8 +36,12 @@ class EIniFileTooLarge : public std::runtime_error {
 /// the file at once, replacing it whole, and keeps every byte it does not change.
 class TIniFile {
  public:
-  /// Remembers the path; touches no file and never fails.
-  explicit TIniFile(std::filesystem::path fileName);
+  /// What a write does while another writer holds the file's lock: called on the writing thread
+  /// between attempts, about every 16 ms; false gives the wait up.
+  using WaitingCall = std::function<bool()>;
+
+  /// Remembers the path (and what a write does while it waits); touches no file and never fails.
+  explicit TIniFile(std::filesystem::path fileName, WaitingCall whileWaiting = {});
   /// Releases the object: UpdateFile(), then nothing is held. Never fails.
   ~TIniFile();
   TIniFile(const TIniFile&) = delete;
@@ -63,6 +68,8 @@ class TIniFile {
   /// refused: read-only or unreadable file, a file larger than ini::kMaxFileBytes before or after
   /// the write (one the reads accepted always has room), not a regular file, folder where no
   /// temporary file can be made, any I/O failure, or names that cannot be written as a key line.
+  /// A write waits for another writer's lock (fileio/LockWait.h): given up by whileWaiting, or
+  /// held by one holder for fileio::kLockWaitLimit (10 s), the wait ends and the write is refused.
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
 
   /// The platform's flush. Every write is already on disk, so nothing is left to do; never fails.
@@ -78,6 +85,7 @@ class TIniFile {
   std::shared_ptr<const ini::IniDocument> ReadableDocument() const;
 
   std::filesystem::path fileName_;
+  WaitingCall whileWaiting_;
 };
 
 }  // namespace k38

@@ -42,7 +42,10 @@ void WriteVariationEntry(MainWindowOps& ops) {
   };
 
   // Released by its destructor however the writes end; a refused write goes on to the caller.
-  TIniFile ini(std::filesystem::path(".") / "Aircraft.cfg");
+  // While another program holds the file's lock the window stays responsive, and Cancel ends the
+  // wait (the write is then refused, and the program ends).
+  TIniFile ini(std::filesystem::path(".") / "Aircraft.cfg",
+               [&ops] { return ops.ProcessInputWhileWaiting(); });
   for (const Row& row : rows) {
     ini.WriteString(section, row.key, row.value);
     ops.SetGaugePosition(ops.GaugePosition() + row.gaugeStep);

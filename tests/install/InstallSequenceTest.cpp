@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFileWriter.h"
 #include "InstallSequenceFixture.h"
 
 namespace k38 {
@@ -256,6 +257,29 @@ TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
   EXPECT_TRUE(boxes.shown.empty()) << "no final message after a failed entry";
   EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
   EXPECT_EQ(AircraftFolder(), before) << "no folder, no file, Aircraft.cfg unchanged";
+}
+
+// Another writer holds the lock of "Aircraft.cfg" and does not let go: the window stays
+// responsive while the entry writer waits, and Cancel (the window closed) ends the wait; the
+// write is refused as any refused write, and nothing is unpacked.
+TEST_F(InstallSequenceTest, CancelWhileAnotherWriterHoldsTheLockEndsTheWait) {
+  RunStartupCheck(window);
+  ASSERT_EQ(VariationSlot, 2);
+  const auto before = AircraftFolder();
+  std::error_code error;
+  const fileio::FileLock held = fileio::LockForReplacing("Aircraft.cfg", error);
+  ASSERT_FALSE(error) << error.message();
+  window.keepWaiting = [](int call) { return call < 3; };  // Cancel pressed meanwhile
+
+  EXPECT_THROW(RunInstallSequence(window, zip), EIniFileException);
+  EXPECT_EQ(window.waits, 3) << "the wait ends when the window says so";
+  EXPECT_EQ(window.status, "Installing components...");
+  EXPECT_EQ(window.gauge, 0);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
+  auto after = AircraftFolder();
+  after.erase(".Aircraft.cfg.lock");  // the holder's
+  EXPECT_EQ(after, before) << "no folder, no file, Aircraft.cfg unchanged";
 }
 
 // A start-up check that failed, or never ran, leaves slot 0: the aircraft's own section, which
