@@ -58,14 +58,23 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadKeyOfEverySection
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
-  if (!ini::IsWritableSectionName(section) || !ini::IsWritableKeyName(ident)) ThrowWriteError();
+  if (!ini::IsWritableSectionName(section)) ThrowWriteError();
+  WriteStringInChosenSection([section] { return std::string(section); }, ident, value);
+}
+
+std::string TIniFile::WriteStringInChosenSection(const SectionChoice& choose,
+                                                 std::string_view ident, std::string_view value) {
+  if (!ini::IsWritableKeyName(ident)) ThrowWriteError();
 
   // Read, edited and replaced under the writers' lock; made again when the file changed.
+  std::string section;
   const auto edit = [&](const ini::LoadedDocument& loaded) {
     // Writing over a file we could not read would lose everything in it.
     if (loaded.state != ini::FileState::Read && loaded.state != ini::FileState::Missing) {
       ThrowWriteError();
     }
+    section = choose();
+    if (!ini::IsWritableSectionName(section)) ThrowWriteError();
     const ini::IniDocument& document = *loaded.document;
     std::string text =
         ini::SetValue(document, ToDocumentText(document, section), ToDocumentText(document, ident),
@@ -82,6 +91,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
   if (ini::EditDocument(fileName_, edit, fileio::FileWriteCalls::Standard(), wait)) {
     ThrowWriteError();
   }
+  return section;
 }
 
 void TIniFile::UpdateFile() noexcept {}

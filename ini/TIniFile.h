@@ -72,6 +72,18 @@ class TIniFile {
   /// held by one holder for fileio::kLockWaitLimit (10 s), the wait ends and the write is refused.
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
 
+  /// Chooses, under the writers' lock, the section a write goes to. It may read the file through
+  /// a TIniFile of its own (no writer that takes the lock changes it meanwhile) and returns the
+  /// section's name. It may run more than once for one write (when a program that does not take
+  /// the lock changed the file, the write is made again on the new contents), and may throw: then
+  /// nothing is written and the exception goes on to the caller.
+  using SectionChoice = std::function<std::string()>;
+
+  /// WriteString into the section `choose` names, so that a choice made from an earlier read is
+  /// made again on what other writers have left. Returns the section written.
+  std::string WriteStringInChosenSection(const SectionChoice& choose, std::string_view ident,
+                                         std::string_view value);
+
   /// The platform's flush. Every write is already on disk, so nothing is left to do; never fails.
   void UpdateFile() noexcept;
 

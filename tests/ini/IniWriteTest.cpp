@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -182,6 +183,32 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, IniWriteUtf16,
                          [](const auto& info) {
                            return info.param == Encoding::Utf16 ? "little_endian" : "big_endian";
                          });
+
+// The section of a write chosen when the write is made, from the file as it is then.
+TEST(IniWriteChosenSection, SeesTheFileAsItIsAndWritesWhereItSays) {
+  test::ScratchFolder folder;
+  test::WriteBytes("Aircraft.cfg", "[s.1]\r\nk=v\r\n");
+  TIniFile ini("Aircraft.cfg");
+  TIniFile("Aircraft.cfg").WriteString("s.2", "k", "v");  // another writer, after our last read
+  const std::string section = ini.WriteStringInChosenSection(
+      [] { return TIniFile("Aircraft.cfg").SectionExists("s.2") ? "s.3" : "s.2"; }, "k", "mine");
+  EXPECT_EQ(section, "s.3");
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"),
+            "[s.1]\r\nk=v\r\n\r\n[s.2]\r\nk=v\r\n\r\n[s.3]\r\nk=mine\r\n");
+}
+
+TEST(IniWriteChosenSection, AChoiceThatFailsWritesNothing) {
+  test::ScratchFolder folder;
+  test::WriteBytes("Aircraft.cfg", "[s.1]\r\nk=v\r\n");
+  TIniFile ini("Aircraft.cfg");
+  EXPECT_THROW(ini.WriteStringInChosenSection(
+                   []() -> std::string { throw std::length_error("no room"); }, "k", "v"),
+               std::length_error);
+  EXPECT_THROW(ini.WriteStringInChosenSection([] { return std::string("a]b"); }, "k", "v"),
+               EIniFileException)
+      << "a section that cannot be written is refused";
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), "[s.1]\r\nk=v\r\n");
+}
 
 TEST(IniWriteThenRead, EmptyHeaderBecomesPresent) {
   test::ScratchFolder folder;

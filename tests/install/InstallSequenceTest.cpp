@@ -322,6 +322,27 @@ TEST_F(InstallSequenceTest, ReinstallingARenumberedLiveryKeepsItsFolder) {
   EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.2", "texture", ""), "3");
 }
 
+// Another installer took the free slot between our check and our Install: the entry and the
+// files go to the next free slot, the other livery's section and folder stay as they are.
+TEST_F(InstallSequenceTest, ASlotTakenSinceTheCheckMovesTheWholeInstall) {
+  RunStartupCheck(window);
+  ASSERT_EQ(VariationSlot, 2);
+  TIniFile("Aircraft.cfg").WriteString("fltsim.2", "title", "Another installer's livery");
+  TIniFile("Aircraft.cfg").WriteString("fltsim.2", "texture", "2");
+  RunInstallSequence(window, zip);
+
+  EXPECT_EQ(VariationSlot, 3);
+  EXPECT_EQ(TextureSlot, 3);
+  EXPECT_EQ(window.status, kFinished3);
+  const TIniFile ini("Aircraft.cfg");
+  EXPECT_EQ(ini.ReadString("fltsim.2", "title", ""), "Another installer's livery");
+  EXPECT_EQ(ini.ReadString("fltsim.2", "ui_variation", "<none>"), "<none>");
+  EXPECT_EQ(ini.ReadString("fltsim.3", "ui_variation", ""), "K-38 Quorvane");
+  EXPECT_EQ(ini.ReadString("fltsim.3", "texture", ""), "3");
+  EXPECT_EQ(test::FileNames("texture.3").size(), kLivery.size());
+  EXPECT_FALSE(fs::exists("texture.2")) << "the other installer's folder is its own to make";
+}
+
 // A start-up check that failed, or never ran, leaves slot 0: the aircraft's own section, which
 // Install must never write, nor make texture.0.
 TEST_F(InstallSequenceTest, WithoutAChosenSlotNothingIsWritten) {
