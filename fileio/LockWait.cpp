@@ -23,14 +23,16 @@ bool LockWaiter::WaitOnce(File held, FileError& error) {
     since_ = std::chrono::steady_clock::now();
   }
   [[maybe_unused]] const FileError closed = held.Close();
-  if (wait_.whileWaiting && !wait_.whileWaiting()) {
-    error = FileError(std::make_error_code(std::errc::operation_canceled),
-                      "the wait for another writer was given up");
-    return false;
-  }
+  // Measured before the caller's turn: what it does meanwhile counts only once the holder has
+  // been looked at again.
   if (std::chrono::steady_clock::now() - since_ >= wait_.limit) {
     error = FileError(std::make_error_code(std::errc::timed_out),
                       "another writer has held the lock too long");
+    return false;
+  }
+  if (wait_.whileWaiting && !wait_.whileWaiting()) {
+    error = FileError(std::make_error_code(std::errc::operation_canceled),
+                      "the wait for another writer was given up");
     return false;
   }
   std::this_thread::sleep_for(step_);
