@@ -33,7 +33,7 @@ FileWriteCalls FileWriteCalls::Standard() {
   };
 }
 
-FileLock LockForReplacing(const fs::path& path, std::error_code& error) {
+FileLock LockForReplacing(const fs::path& path, std::error_code& error, const LockWait& wait) {
   const fs::path target = ResolveLinks(path, error);
   if (error) return {};
   FileError failed;
@@ -43,7 +43,7 @@ FileLock LockForReplacing(const fs::path& path, std::error_code& error) {
     std::string lockName = ".";
     lockName += target.filename().string();
     lockName += ".lock";
-    FileLock lock = FileLock::Acquire(folder, lockName, failed);
+    FileLock lock = FileLock::Acquire(folder, lockName, failed, wait);
     if (!failed) return lock;
   }
   error = failed.Code();

@@ -58,11 +58,12 @@ struct FileWriteCalls {
 /// POSIX; Windows returns every path as it is.
 std::filesystem::path ResolveLinks(const std::filesystem::path& path, std::error_code& error);
 
-/// Waits for the lock that writers of `path` (its final target, links followed) hold around each
-/// read-modify-replace, and holds it until the object goes. The lock file is ".<name>.lock"
-/// beside the target, there only while the lock is held. Never hold it across a question to the
-/// user: another writer waits for it.
-FileLock LockForReplacing(const std::filesystem::path& path, std::error_code& error);
+/// Waits, as `wait` says (LockWait.h), for the lock that writers of `path` (its final target,
+/// links followed) hold around each read-modify-replace, and holds it until the object goes. The
+/// lock file is ".<name>.lock" beside the target, there only while the lock is held. Never hold
+/// it across a question to the user: another writer waits for it.
+FileLock LockForReplacing(const std::filesystem::path& path, std::error_code& error,
+                          const LockWait& wait = {});
 
 /// Replaces the contents of `path` (created if missing) with `bytes`. Returns an empty error code
 /// on success.

@@ -12,6 +12,11 @@
 // Advisory: a program that does not take the lock is not held back by it. The system releases
 // the lock when its process dies. Each object is a lock of its own, so two threads of one
 // process also exclude each other.
+//
+// A writer waits for the lock as LockWait.h says: bounded, and letting its caller act meanwhile.
+// What stands at the lock file's name and is no lock file of ours (a link, a FIFO) is removed,
+// the link itself and never what it names, and a plain file made in its place; what cannot be
+// removed, or is a folder or a file this process may not open, refuses the acquisition.
 
 #include <string>
 #include <utility>
@@ -19,6 +24,7 @@
 #include "File.h"
 #include "FileError.h"
 #include "Folder.h"
+#include "LockWait.h"
 
 namespace k38::fileio {
 
@@ -32,10 +38,12 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  /// Opens the lock file `name` in `folder`, creating it empty when it is missing, and waits until
-  /// this object holds the lock alone. A link, a folder or a special file of that name is refused,
-  /// never followed or waited on. The object keeps the folder open for itself.
-  static FileLock Acquire(const Folder& folder, const std::string& name, FileError& error);
+  /// Opens the lock file `name` in `folder`, creating it empty when it is missing, and waits as
+  /// `wait` says until this object holds the lock alone. A link or a FIFO of that name is removed
+  /// and the file made anew; a folder, a device or a file that cannot be opened is refused. Nothing
+  /// is ever followed or waited on but the lock. The object keeps the folder open for itself.
+  static FileLock Acquire(const Folder& folder, const std::string& name, FileError& error,
+                          const LockWait& wait = {});
 
   bool IsHeld() const noexcept { return file_.IsOpen(); }
   /// Removes the lock file and releases the lock; releasing a lock not held does nothing.

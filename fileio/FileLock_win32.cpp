@@ -47,9 +47,27 @@ std::filesystem::path PathOf(const File& folder, const std::string& name) {
   return std::filesystem::path(path) / Wide(name);
 }
 
+// Marks the open file for deletion: for a reparse point opened as itself, the link goes and what
+// it names stays.
+bool DeleteByHandle(HANDLE handle) {
+  FILE_DISPOSITION_INFO_EX posix{FILE_DISPOSITION_FLAG_DELETE |
+                                 FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+  if (::SetFileInformationByHandle(handle, FileDispositionInfoEx, &posix, sizeof posix)) {
+    return true;
+  }
+  // Without POSIX semantics the name goes when the last handle is closed.
+  FILE_DISPOSITION_INFO classic{TRUE};
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &classic, sizeof classic) !=
+         FALSE;
+}
+
+// Someone who keeps planting at the name is not waited out.
+constexpr int kMostRemovals = 16;
+
 }  // namespace
 
-FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error) {
+FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error,
+                           const LockWait& wait) {
   // The folder's own handle opened anew, not its path, which may have come to name another.
   File own(FromHandle(::ReOpenFile(ToHandle(folder.Native()), FILE_LIST_DIRECTORY, kShareAll,
                                    FILE_FLAG_BACKUP_SEMANTICS)));
@@ -62,6 +80,8 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
     error = FileError::LastSystemError();
     return {};
   }
+  LockWaiter waiter(wait);
+  int removals = 0;
   for (;;) {
     // The reparse point itself is opened, so a planted link is seen, never followed.
     File file(FromHandle(
@@ -75,7 +95,10 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
     DWORD attributes = 0;
     if ((error = IdentityOfHandle(ToHandle(file.Native()), identity, &attributes))) return {};
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // Our lock files are plain files: a link there is nobody's lock and would block every
+      // writer for good.
       error = FileError(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+      if (++removals <= kMostRemovals && DeleteByHandle(ToHandle(file.Native()))) continue;
       return {};
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -84,10 +107,14 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
       return {};
     }
     OVERLAPPED whole{};
-    if (!::LockFileEx(ToHandle(file.Native()), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD,
-                      &whole)) {
+    if (!::LockFileEx(ToHandle(file.Native()), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                      0, MAXDWORD, MAXDWORD, &whole)) {
+      const DWORD code = ::GetLastError();
       error = FileError::LastSystemError();
-      return {};
+      if (code != ERROR_LOCK_VIOLATION) return {};
+      // Opened again after the pause: its holder removes the file when it lets go.
+      if (!waiter.WaitOnce(std::move(file), error)) return {};
+      continue;
     }
     if (StillNamed(path, file)) {
       error = {};
@@ -99,15 +126,7 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
 void FileLock::Release() noexcept {
   if (!file_.IsOpen()) return;
   // Removed while still held, so nobody can lock this file and take it for the current one.
-  FILE_DISPOSITION_INFO_EX posix{FILE_DISPOSITION_FLAG_DELETE |
-                                 FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
-  if (!::SetFileInformationByHandle(ToHandle(file_.Native()), FileDispositionInfoEx, &posix,
-                                    sizeof posix)) {
-    // Without POSIX semantics the name goes when the last handle is closed.
-    FILE_DISPOSITION_INFO classic{TRUE};
-    ::SetFileInformationByHandle(ToHandle(file_.Native()), FileDispositionInfo, &classic,
-                                 sizeof classic);
-  }
+  DeleteByHandle(ToHandle(file_.Native()));
   // Closing the handle releases its lock.
   [[maybe_unused]] const FileError closed = file_.Close();
   [[maybe_unused]] const FileError folderClosed = folder_.Close();

@@ -145,10 +145,9 @@ FileError Folder::RemoveFile(const std::string& name) const {
 std::optional<FileIdentity> Folder::IdentityOf(const std::string& name) const {
   // No access but to the attributes, sharing everything: looking must not get in anyone's way.
   DWORD code = 0;
-  const ScopedHandle handle(OpenInFolder(Handle(handle_), Wide(name),
-                                         {FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN,
-                                          FILE_OPEN_REPARSE_POINT},
-                                         code));
+  const ScopedHandle handle(
+      OpenInFolder(Handle(handle_), Wide(name),
+                   {FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT}, code));
   if (!handle.IsOpen()) return std::nullopt;
   FileIdentity identity;
   if (IdentityOfHandle(handle.Get(), identity)) return std::nullopt;

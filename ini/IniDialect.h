@@ -5,7 +5,8 @@
 // - Line breaks: LF, CR LF and a lone CR each end a line. Every line keeps its own break bytes.
 // - Byte order mark: a UTF-8 BOM (EF BB BF) at the very start is kept on write and skipped on read,
 //   so it never hides the first section header.
-// - UTF-16 LE files with their byte order mark are read and written as UTF-16 (IniEncoding.h).
+// - UTF-16 files with their byte order mark, little- or big-endian, are read and written as UTF-16
+//   of their byte order (IniEncoding.h).
 // - NUL: the platform reads a line as a C string, so a line as read ends at its first NUL byte;
 //   the bytes after it are kept and never read.
 // - Blanks: space, tab, vertical tab, form feed and Ctrl-Z (0x1A, a DOS end-of-file mark). Names

@@ -11,8 +11,7 @@ namespace k38::ini {
 IniDocument::IniDocument(std::string fileBytes) {
   if (fileBytes.size() > kMaxFileBytes) throw std::length_error("INI file too large");
   encoding_ = DetectEncoding(fileBytes);
-  bytes_ = encoding_ == FileEncoding::Utf16Le ? Utf16LeToUtf8(fileBytes, oddByte_)
-                                              : std::move(fileBytes);
+  bytes_ = IsUtf16(encoding_) ? Utf16ToUtf8(fileBytes, encoding_, oddByte_) : std::move(fileBytes);
   Parse();
 }
 
@@ -25,7 +24,7 @@ IniDocument::IniDocument(std::string text, FileEncoding encoding, std::string od
 
 std::string IniDocument::FileBytes() const {
   if (encoding_ == FileEncoding::EightBit) return bytes_;
-  return Utf8ToUtf16Le(bytes_) + oddByte_;
+  return Utf8ToUtf16(bytes_, encoding_) + oddByte_;
 }
 
 bool IniDocument::HasUtf8Bom() const noexcept { return bytes_.starts_with(kUtf8Bom); }

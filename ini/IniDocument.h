@@ -8,8 +8,9 @@
 // break, mixed line breaks); a malformed line is an Other line and never read. An empty sequence
 // (a missing or unreadable file) gives a document without lines or sections. Blank, comment and
 // other lines take no room in the line table, so a file of blank lines costs no more than its
-// bytes. A UTF-16 LE file is held as UTF-8 text (IniEncoding.h) and FileBytes() gives it back as
-// UTF-16. Files larger than kMaxFileBytes are not read at all (the loader refuses them first).
+// bytes. A UTF-16 file (either byte order) is held as UTF-8 text (IniEncoding.h) and FileBytes()
+// gives it back as UTF-16 of its byte order. Files larger than kMaxFileBytes are not read at all
+// (the loader refuses them first).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +27,16 @@ namespace k38::ini {
 enum class LineKind : std::uint8_t { Blank, Comment, Header, Key, NameOnly, Other };
 
 using Offset = std::uint32_t;
-/// Files larger than this are refused before anything is allocated for them: far above the few MB
-/// a real "Aircraft.cfg" reaches, far below what the offsets and the machine's memory allow.
+/// The largest file the engine holds: a larger one is refused before anything is allocated for it,
+/// and a write that would make one is refused. Far above the few MB a real "Aircraft.cfg" reaches,
+/// far below what the offsets and the machine's memory allow.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+/// What the reads leave for the writes of the piece of work that follows them: a section of a few
+/// dozen keys takes a few KB, twice that in UTF-16.
+inline constexpr std::size_t kRoomForWrites = std::size_t{64} << 10;
+/// The largest file the reads accept, so that a file a read accepted always takes the writes that
+/// follow it; a larger one reads as too large (TIniFile.h).
+inline constexpr std::size_t kMaxReadBytes = kMaxFileBytes - kRoomForWrites;
 
 /// Byte offsets into IniDocument::Bytes(). Ranges are half-open.
 struct Line {
@@ -55,7 +63,7 @@ struct Section {
 class IniDocument {
  public:
   IniDocument() = default;
-  /// Parses a file's bytes (UTF-16 LE when they start with its byte order mark); throws
+  /// Parses a file's bytes (UTF-16 when they start with a UTF-16 byte order mark); throws
   /// std::length_error when they exceed kMaxFileBytes.
   explicit IniDocument(std::string fileBytes);
   /// Parses text that is already in the document's form (the editor's result for a file of

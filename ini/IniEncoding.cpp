@@ -8,9 +8,11 @@ namespace {
 
 using text::AppendUtf8;
 
-void AppendUnit(std::string& out, std::uint32_t unit) {
-  out.push_back(static_cast<char>(unit & 0xFF));
-  out.push_back(static_cast<char>(unit >> 8));
+void AppendUnit(std::string& out, std::uint32_t unit, bool bigEndian) {
+  const auto low = static_cast<char>(unit & 0xFF);
+  const auto high = static_cast<char>(unit >> 8);
+  out.push_back(bigEndian ? high : low);
+  out.push_back(bigEndian ? low : high);
 }
 
 constexpr bool IsLead(std::uint32_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -28,17 +30,22 @@ std::uint32_t NextCodePoint(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 FileEncoding DetectEncoding(std::string_view fileBytes) noexcept {
-  return fileBytes.starts_with(kUtf16LeBom) ? FileEncoding::Utf16Le : FileEncoding::EightBit;
+  if (fileBytes.starts_with(kUtf16LeBom)) return FileEncoding::Utf16Le;
+  if (fileBytes.starts_with(kUtf16BeBom)) return FileEncoding::Utf16Be;
+  return FileEncoding::EightBit;
 }
 
-std::string Utf16LeToUtf8(std::string_view fileBytes, std::string& oddByte) {
+std::string Utf16ToUtf8(std::string_view fileBytes, FileEncoding encoding, std::string& oddByte) {
+  const bool bigEndian = encoding == FileEncoding::Utf16Be;
   const std::size_t units = fileBytes.size() / 2;
   oddByte.assign(fileBytes.substr(units * 2));
   std::string text;
   text.reserve(fileBytes.size());
   const auto unitAt = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(fileBytes[2 * i])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(fileBytes[2 * i + 1])) << 8;
+    const auto first = static_cast<std::uint32_t>(static_cast<unsigned char>(fileBytes[2 * i]));
+    const auto second =
+        static_cast<std::uint32_t>(static_cast<unsigned char>(fileBytes[2 * i + 1]));
+    return bigEndian ? first << 8 | second : second << 8 | first;
   };
   for (std::size_t i = 0; i < units; ++i) {
     const std::uint32_t unit = unitAt(i);
@@ -52,16 +59,17 @@ std::string Utf16LeToUtf8(std::string_view fileBytes, std::string& oddByte) {
   return text;
 }
 
-std::string Utf8ToUtf16Le(std::string_view text) {
+std::string Utf8ToUtf16(std::string_view text, FileEncoding encoding) {
+  const bool bigEndian = encoding == FileEncoding::Utf16Be;
   std::string bytes;
   bytes.reserve(text.size() * 2);
   for (std::size_t pos = 0; pos < text.size();) {
     const std::uint32_t code = NextCodePoint(text, pos);
     if (code >= 0x10000) {
-      AppendUnit(bytes, 0xD800 + ((code - 0x10000) >> 10));
-      AppendUnit(bytes, 0xDC00 + ((code - 0x10000) & 0x3FF));
+      AppendUnit(bytes, 0xD800 + ((code - 0x10000) >> 10), bigEndian);
+      AppendUnit(bytes, 0xDC00 + ((code - 0x10000) & 0x3FF), bigEndian);
     } else {
-      AppendUnit(bytes, code);
+      AppendUnit(bytes, code, bigEndian);
     }
   }
   return bytes;

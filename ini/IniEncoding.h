@@ -1,6 +1,7 @@
 #pragma once
-// The two encodings the engine meets: 8-bit files (any code page, read and written as bytes) and
-// UTF-16 LE files with their byte order mark, as a text editor saves "Unicode".
+// The encodings the engine meets: 8-bit files (any code page, read and written as bytes) and
+// UTF-16 files with their byte order mark, little-endian as a text editor saves "Unicode", or
+// big-endian as it saves "Unicode big endian".
 //
 // A UTF-16 file is parsed as UTF-8 text: every code unit has one exact UTF-8 form (a lone
 // surrogate as its three-byte form), and the ASCII that marks lines, headers and "=" stays one
@@ -14,19 +15,26 @@
 
 namespace k38::ini {
 
-enum class FileEncoding : std::uint8_t { EightBit, Utf16Le };
+enum class FileEncoding : std::uint8_t { EightBit, Utf16Le, Utf16Be };
 
 inline constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+inline constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-/// The encoding of a file: Utf16Le when it starts with the UTF-16 LE byte order mark.
+constexpr bool IsUtf16(FileEncoding encoding) noexcept {
+  return encoding != FileEncoding::EightBit;
+}
+
+/// The encoding of a file: UTF-16 of the byte order when it starts with a UTF-16 byte order mark,
+/// else 8-bit.
 FileEncoding DetectEncoding(std::string_view fileBytes) noexcept;
 
-/// UTF-16 LE bytes (byte order mark included) as UTF-8 text. An odd final byte cannot be a code
-/// unit; it is left out of the text and handed back in `oddByte`.
-std::string Utf16LeToUtf8(std::string_view fileBytes, std::string& oddByte);
+/// UTF-16 bytes of `encoding`'s byte order (byte order mark included) as UTF-8 text. An odd final
+/// byte cannot be a code unit; it is left out of the text and handed back in `oddByte`.
+std::string Utf16ToUtf8(std::string_view fileBytes, FileEncoding encoding, std::string& oddByte);
 
-/// The way back: UTF-8 text (as made by Utf16LeToUtf8, or any valid UTF-8) as UTF-16 LE bytes.
-std::string Utf8ToUtf16Le(std::string_view text);
+/// The way back: UTF-8 text (as made by Utf16ToUtf8, or any valid UTF-8) as UTF-16 bytes of
+/// `encoding`'s byte order.
+std::string Utf8ToUtf16(std::string_view text, FileEncoding encoding);
 
 /// The program's 8-bit text (Latin-1) as UTF-8.
 std::string Latin1ToUtf8(std::string_view text);

@@ -1,5 +1,6 @@
 #include "IniFileCache.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -54,7 +55,7 @@ struct ReadResult {
   FileIdentity identity;
 };
 
-ReadResult ReadWholeFile(const std::filesystem::path& path) {
+ReadResult ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
   ReadResult result{FileState::Unreadable, {}, {}};
   // Non-blocking, so a FIFO swapped in after the caller's check cannot hang the read.
   fileio::FileError error;
@@ -64,7 +65,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     return result;
   }
   if (error || file.Identity(result.identity)) return result;
-  if (result.identity.size > kMaxFileBytes) {
+  if (result.identity.size > maxBytes) {
     result.state = FileState::TooLarge;
     return result;
   }
@@ -78,7 +79,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
     }
     if (got == 0) break;
     result.bytes.append(buffer, got);
-    if (result.bytes.size() > kMaxFileBytes) {  // grew while we read it
+    if (result.bytes.size() > maxBytes) {  // grew while we read it
       result.bytes = std::string();
       result.state = FileState::TooLarge;
       return result;
@@ -92,12 +93,13 @@ ReadResult ReadWholeFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-LoadedDocument LoadDocument(const std::filesystem::path& path) {
+LoadedDocument LoadDocument(const std::filesystem::path& path, std::size_t maxBytes) {
+  maxBytes = std::min(maxBytes, kMaxFileBytes);
   fileio::FileError error;
   const std::optional<fileio::FileStatus> status = fileio::StatusOf(path, error);
   if (!status) return Empty(error ? FileState::Unreadable : FileState::Missing);
   if (!status->regular) return Empty(FileState::NotRegular);
-  if (status->identity.size > kMaxFileBytes) return Empty(FileState::TooLarge);
+  if (status->identity.size > maxBytes) return Empty(FileState::TooLarge);
 
   std::optional<CachedCopy> candidate;
   {
@@ -109,7 +111,7 @@ LoadedDocument LoadDocument(const std::filesystem::path& path) {
   }
 
   const Nanoseconds readStart = Now();
-  ReadResult read = ReadWholeFile(path);
+  ReadResult read = ReadWholeFile(path, maxBytes);
   if (read.state != FileState::Read) return Empty(read.state);
   const bool racy = ChangedRecently(read.identity, readStart);
   const FileIdentity& identity = read.identity;

@@ -14,8 +14,9 @@
 // - Our own writes hand their result in (RememberDocument), so the next load after a write does
 //   not parse what was just written.
 // - A missing file, a path that is not a regular file (a folder, a device), a file larger than
-//   kMaxFileBytes (refused by its size, before anything is allocated for it) and a file that
-//   cannot be read all load as an empty document; the state says which. Only files read are kept.
+//   the load's limit (kMaxFileBytes unless the caller asks for less; refused by its size, before
+//   anything is allocated for it) and a file that cannot be read all load as an empty document;
+//   the state says which. Only files read are kept.
 // - Safe to call from several threads; one copy is kept (the program works on one file).
 
 #include <chrono>
@@ -38,8 +39,10 @@ struct LoadedDocument {
   std::shared_ptr<const IniDocument> document;  ///< never null
 };
 
-/// The current contents of `path` (links followed), from the kept copy when it is still valid.
-LoadedDocument LoadDocument(const std::filesystem::path& path);
+/// The current contents of `path` (links followed), from the kept copy when it is still valid; a
+/// file larger than `maxBytes` (at most kMaxFileBytes) is TooLarge.
+LoadedDocument LoadDocument(const std::filesystem::path& path,
+                            std::size_t maxBytes = kMaxFileBytes);
 
 /// Keeps `document` as the copy of `path` as it is on disk right now (after our own write).
 void RememberDocument(const std::filesystem::path& path,

@@ -21,9 +21,9 @@ bool StillAsRead(const std::filesystem::path& path, const LoadedDocument& read) 
 }  // namespace
 
 std::error_code EditDocument(const std::filesystem::path& path, const DocumentEditor& edit,
-                             const fileio::FileWriteCalls& calls) {
+                             const fileio::FileWriteCalls& calls, const fileio::LockWait& wait) {
   std::error_code error;
-  const fileio::FileLock lock = fileio::LockForReplacing(path, error);
+  const fileio::FileLock lock = fileio::LockForReplacing(path, error, wait);
   if (error) return error;
 
   for (int attempt = 0; attempt < kEditAttempts; ++attempt) {

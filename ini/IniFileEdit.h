@@ -3,7 +3,8 @@
 //
 // Contract of EditDocument(path, edit):
 // - The lock of LockForReplacing is held from the read to the replacement and released at the
-//   end, however the edit ends; it is never held while the caller waits for anything else.
+//   end, however the edit ends; it is never held while the caller waits for anything else. It is
+//   waited for as `wait` says (LockWait.h); a wait that ends without it fails the edit.
 // - `edit` gets the file as it is now (through the cache) and returns the new file and its
 //   document. It may throw; the exception goes on to the caller and nothing is written.
 // - Right before the rename the file on disk is compared with the one that was read (its
@@ -42,6 +43,7 @@ inline constexpr int kEditAttempts = 16;
 /// on success.
 std::error_code EditDocument(
     const std::filesystem::path& path, const DocumentEditor& edit,
-    const fileio::FileWriteCalls& calls = fileio::FileWriteCalls::Standard());
+    const fileio::FileWriteCalls& calls = fileio::FileWriteCalls::Standard(),
+    const fileio::LockWait& wait = {});
 
 }  // namespace k38::ini

@@ -8,6 +8,7 @@
 #include "IniEncoding.h"
 #include "IniFileCache.h"
 #include "IniFileEdit.h"
+#include "LockWait.h"
 
 namespace k38 {
 
@@ -15,18 +16,17 @@ namespace {
 
 // Names and values cross between the program's 8-bit text and the document's own form here.
 std::string ToDocumentText(const ini::IniDocument& document, std::string_view text) {
-  return document.Encoding() == ini::FileEncoding::Utf16Le ? ini::Latin1ToUtf8(text)
-                                                           : std::string(text);
+  return ini::IsUtf16(document.Encoding()) ? ini::Latin1ToUtf8(text) : std::string(text);
 }
 
 std::string FromDocumentText(const ini::IniDocument& document, std::string_view text) {
-  return document.Encoding() == ini::FileEncoding::Utf16Le ? ini::Utf8ToLatin1(text)
-                                                           : std::string(text);
+  return ini::IsUtf16(document.Encoding()) ? ini::Utf8ToLatin1(text) : std::string(text);
 }
 
 }  // namespace
 
-TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::filesystem::path fileName, WaitingCall whileWaiting)
+    : fileName_(std::move(fileName)), whileWaiting_(std::move(whileWaiting)) {}
 
 TIniFile::~TIniFile() { UpdateFile(); }
 
@@ -58,14 +58,23 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadKeyOfEverySection
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
-  if (!ini::IsWritableSectionName(section) || !ini::IsWritableKeyName(ident)) ThrowWriteError();
+  if (!ini::IsWritableSectionName(section)) ThrowWriteError();
+  WriteStringInChosenSection([section] { return std::string(section); }, ident, value);
+}
+
+std::string TIniFile::WriteStringInChosenSection(const SectionChoice& choose,
+                                                 std::string_view ident, std::string_view value) {
+  if (!ini::IsWritableKeyName(ident)) ThrowWriteError();
 
   // Read, edited and replaced under the writers' lock; made again when the file changed.
+  std::string section;
   const auto edit = [&](const ini::LoadedDocument& loaded) {
     // Writing over a file we could not read would lose everything in it.
     if (loaded.state != ini::FileState::Read && loaded.state != ini::FileState::Missing) {
       ThrowWriteError();
     }
+    section = choose();
+    if (!ini::IsWritableSectionName(section)) ThrowWriteError();
     const ini::IniDocument& document = *loaded.document;
     std::string text =
         ini::SetValue(document, ToDocumentText(document, section), ToDocumentText(document, ident),
@@ -77,13 +86,18 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
     if (bytes.size() > ini::kMaxFileBytes) ThrowWriteError();
     return ini::DocumentEdit{std::move(bytes), std::move(updated)};
   };
-  if (ini::EditDocument(fileName_, edit)) ThrowWriteError();
+  fileio::LockWait wait;
+  wait.whileWaiting = whileWaiting_;
+  if (ini::EditDocument(fileName_, edit, fileio::FileWriteCalls::Standard(), wait)) {
+    ThrowWriteError();
+  }
+  return section;
 }
 
 void TIniFile::UpdateFile() noexcept {}
 
 std::shared_ptr<const ini::IniDocument> TIniFile::ReadableDocument() const {
-  ini::LoadedDocument loaded = ini::LoadDocument(fileName_);
+  ini::LoadedDocument loaded = ini::LoadDocument(fileName_, ini::kMaxReadBytes);
   if (loaded.state == ini::FileState::TooLarge) {
     throw EIniFileTooLarge(fileName_.filename().string() + " is too large");
   }

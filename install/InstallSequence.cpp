@@ -57,9 +57,10 @@ void ExtractLivery(MainWindowOps& ops, TZipMaster& zipMaster, const fs::path& te
 void RunInstallSequence(MainWindowOps& ops, TZipMaster& zipMaster) {
   ops.SetStatus("Installing components...");
   ops.SetInstallEnabled(false);
-  const fs::path texturePath = fs::path(".") / ("texture." + std::to_string(TextureSlot));
 
   WriteVariationEntry(ops);
+  // Built once the entry is written: its first key may have moved the livery to another slot.
+  const fs::path texturePath = fs::path(".") / ("texture." + std::to_string(TextureSlot));
 
   // Also when an installed livery is replaced: its folder may be gone, and the files must never
   // land in the aircraft's main folder. A failure stays silent; the component then refuses the

@@ -30,6 +30,11 @@ class MainWindowOps {
   virtual void EnableCancel() = 0;
   /// Memo1's whole text: every line ends in CR LF.
   virtual std::string DescriptionText() const = 0;
+  /// Called again and again while the logic waits for something outside the program (another
+  /// program's lock on "Aircraft.cfg"): lets pending window input through, so the window redraws
+  /// and Cancel can be pressed, and returns false once the main window has been closed, so the
+  /// wait ends and the program with it.
+  virtual bool ProcessInputWhileWaiting() = 0;
 };
 
 }  // namespace k38

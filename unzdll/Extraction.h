@@ -92,7 +92,8 @@ class Extraction final : public EntryUnpacker {
   static std::string WithoutTrailingSeparators(std::string name);
   void MakeFolderEntry(const ZipEntry& e);
   // The sizes the directory declares bound what is written (an entry that holds more fails), so
-  // a selection larger than the free space is refused before it fills the disk.
+  // a selection larger than the free space is refused before it fills the disk. A selection that
+  // fits only with each old file given back before the next new one is written sets inTurn_.
   bool Fits();
   int32_t UnpackInTurn();
   int32_t UnpackOnWorkers(unsigned workers);
@@ -141,6 +142,7 @@ class Extraction final : public EntryUnpacker {
   std::vector<const ZipEntry*> selected_;  // the run's file entries, in archive order
   std::vector<bool> unpacked_;             // of the caller's extraction: per selected entry
   bool parks_ = false;                     // a worker's: complete files wait for a batch flush
+  bool inTurn_ = false;                    // no workers: parked files would not fit
   std::size_t job_ = 0;                    // the entry being worked on
   std::vector<ParkedFile> parked_;
   std::uint64_t parkedBytes_ = 0;

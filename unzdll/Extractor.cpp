@@ -12,6 +12,7 @@
 #include "Process.h"
 #include "ReadAhead.h"
 #include "SameTarget.h"
+#include "SpaceNeed.h"
 #include "WorkerCount.h"
 
 namespace k38::unz {
@@ -37,7 +38,7 @@ int32_t Extraction::Run() {
   OutputFile::RemoveStale(destination_);
   selected_ = SelectEntries();
   if (!Fits()) return UNZ_ERR_NO_SPACE;
-  const unsigned workers = UnpackWorkers(selected_.size(), cb_.runTotal);
+  const unsigned workers = inTurn_ ? 0 : UnpackWorkers(selected_.size(), cb_.runTotal);
   unpacked_.assign(selected_.size(), false);
   const int32_t unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
   // Counted as the files the run left: an entry a later one replaced is not among them.
@@ -145,10 +146,18 @@ std::string Extraction::WithoutTrailingSeparators(std::string name) {
 bool Extraction::Fits() {
   std::uint64_t free = 0;
   if (fileio::FreeSpaceOf(destination_, free)) return true;  // unknown: the writes will tell
-  if (cb_.runTotal <= free) return true;
+  fileio::SpaceEstimate estimate(destination_);
+  for (const ZipEntry* e : selected_) {
+    const TargetName t = MakeTargetName(e->name, KeepFolders());
+    estimate.Add(t.file, e->uncompressedSize, Replace() && t.ok && t.folders.empty());
+  }
+  const fileio::SpaceNeed need = estimate.Need();
+  if (need.allAtOnce <= free) return true;
+  inTurn_ = need.inTurn <= free;
+  if (inTurn_) return true;
   cb_.Message(UNZ_MSG_ERROR, nullptr,
               "Unable to unpack into " + Quoted(record_.destination) + ": the files need " +
-                  std::to_string(cb_.runTotal) + " bytes, and only " + std::to_string(free) +
+                  std::to_string(need.inTurn) + " bytes, and only " + std::to_string(free) +
                   " bytes are free.");
   return false;
 }

@@ -10,6 +10,7 @@
 #include "PatternMatch.h"
 #include "Printable.h"
 #include "ReadAhead.h"
+#include "SpaceNeed.h"
 
 namespace k38 {
 namespace fs = std::filesystem;
@@ -249,16 +250,27 @@ int TZipMaster::Extract() {
 }
 
 // The declared sizes bound what the library writes (an entry holding more fails), so the check
-// keeps a bomb or a full disk from being noticed only once the disk is full.
+// keeps a bomb or a full disk from being noticed only once the disk is full. Files take whole
+// allocation units; those the run replaces give their room back, and the library unpacks in turn
+// when only that lets the run fit (fileio/SpaceNeed.h).
 bool TZipMaster::FitsDestination() {
-  std::uint64_t needed = 0;
-  for (const ZipEntry& e : entries_) {
-    if (MatchesAnyPattern(e.name, fSpecArgs_)) needed += e.uncompressedSize;
-  }
   fileio::FileError error;
   const fileio::Folder folder = fileio::Folder::Open(extrBaseDir_, error);
   std::uint64_t free = 0;
-  if (error || fileio::FreeSpaceOf(folder, free) || needed <= free) return true;
+  if (error || fileio::FreeSpaceOf(folder, free)) return true;
+  // Without folder names every file lands in the destination under its last name component.
+  const bool replaces =
+      extrOptions_.Contains(ExtrOverWrite) && !extrOptions_.Contains(ExtrDirNames);
+  fileio::SpaceEstimate estimate(folder);
+  for (const ZipEntry& e : entries_) {
+    if (!MatchesAnyPattern(e.name, fSpecArgs_)) continue;
+    const std::size_t slash = e.name.find_last_of("/\\");
+    estimate.Add(slash == std::string::npos ? e.name : e.name.substr(slash + 1), e.uncompressedSize,
+                 replaces);
+  }
+  const fileio::SpaceNeed need = estimate.Need();
+  const std::uint64_t needed = std::min(need.allAtOnce, need.inTurn);
+  if (needed <= free) return true;
   Report(Text("Not enough free space on the drive of ", extrBaseDir_, ": the livery needs ",
               MegabytesUp(needed), " MB, ", MegabytesDown(free), " MB are free."),
          Keep::AsError);

@@ -34,6 +34,7 @@ class RecordingWindow : public k38::MainWindowOps {
   void SetInstallEnabled(bool) override {}
   void EnableCancel() override {}
   std::string DescriptionText() const override { return {}; }
+  bool ProcessInputWhileWaiting() override { return true; }
 };
 
 long PeakRssKiB() {

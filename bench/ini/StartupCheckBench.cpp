@@ -42,6 +42,7 @@ class QuietWindow : public k38::MainWindowOps {
   void SetInstallEnabled(bool) override {}
   void EnableCancel() override {}
   std::string DescriptionText() const override { return {}; }
+  bool ProcessInputWhileWaiting() override { return true; }
 };
 
 // A file in the style of a real one: a flight-model part, then the liveries, CR LF throughout.

@@ -128,6 +128,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
+  closed_ = true;
   emit Closed();
 }
 
@@ -161,6 +162,11 @@ void TForm1::EnableCancel() { Button2->setEnabled(true); }
 
 std::string TForm1::DescriptionText() const {
   return layout::DescriptionText(vcl::ToCoreText(Memo1->toPlainText()), "\n");
+}
+
+bool TForm1::ProcessInputWhileWaiting() {
+  QCoreApplication::processEvents();
+  return !closed_;
 }
 
 void TForm1::ShowComponentMessage(const std::string& text) {

@@ -56,6 +56,7 @@ class TForm1 : public QWidget,
   void SetInstallEnabled(bool on) override;
   void EnableCancel() override;
   std::string DescriptionText() const override;
+  bool ProcessInputWhileWaiting() override;
 
   // k38::ZipHost
   void ShowComponentMessage(const std::string& text) override;
@@ -86,5 +87,6 @@ class TForm1 : public QWidget,
 
   TForm2* welcome_ = nullptr;
   bool shown_ = false;
+  bool closed_ = false;
   forms::form1::BusyState busy_;
 };

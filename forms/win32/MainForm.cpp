@@ -156,6 +156,7 @@ void TForm1::OnClose() {
   // The loop ends once the running handler is over: a Cancel pressed while files are unpacked
   // ends the program only when the install sequence has finished.
   ShowWindow(Form1, SW_HIDE);
+  closed_ = true;
   PostQuitMessage(0);
 }
 
@@ -206,6 +207,11 @@ void TForm1::EnableCancel() { EnableWindow(Button2, TRUE); }
 
 std::string TForm1::DescriptionText() const {
   return layout::DescriptionText(forms::WindowText(Memo1), "\r\n");
+}
+
+bool TForm1::ProcessInputWhileWaiting() {
+  vcl::ProcessPendingInput();
+  return !closed_;
 }
 
 void TForm1::ShowComponentMessage(const std::string& text) { vcl::ShowMessage(text); }

@@ -56,6 +56,7 @@ class TForm1 : public k38::MainWindowOps, public k38::ZipHost, public forms::Mai
   void SetInstallEnabled(bool on) override;
   void EnableCancel() override;
   std::string DescriptionText() const override;
+  bool ProcessInputWhileWaiting() override;
 
   // k38::ZipHost
   void ShowComponentMessage(const std::string& text) override;
@@ -87,6 +88,7 @@ class TForm1 : public k38::MainWindowOps, public k38::ZipHost, public forms::Mai
 
   TForm2* welcome_ = nullptr;
   bool shown_ = false;
+  bool closed_ = false;
   HWND focus_ = nullptr;
   forms::form1::BusyState busy_;
   vcl::UniqueIcon image23Icon_;

@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, FailedCheck, ::testing::Values(
                     "[fltsim.0] // aircraft [v2]\nsim=k38tc\n", WrongFile(""), kWrongFileStatus},
     FailedCheckCase{"utf16_file_is_read", Entry::Folder, Entry::File,
                     std::string("\xFF\xFE[\0f\0l\0t\0s\0i\0m\0.\0000\0]\0\n\0s\0i\0m\0=\0K\0\n\0", 36),
+                    WrongFile("K"), kWrongFileStatus},
+    FailedCheckCase{"utf16_big_endian_file_is_read", Entry::Folder, Entry::File,
+                    std::string("\xFE\xFF\0[\0f\0l\0t\0s\0i\0m\0.\0" "0\0]\0\n\0s\0i\0m\0=\0K\0\n", 36),
                     WrongFile("K"), kWrongFileStatus}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
@@ -282,7 +285,8 @@ TEST(StartupCheckFailure, InstallGoesOffEvenWhenNoMessageCanBeShown) {
   EXPECT_EQ(VariationSlot, 0);
 }
 
-// --- The texture folder: never one that another section's "texture" names. ---
+// --- The texture folder: never one that another section's "texture" names, nor a name taken by
+// something that cannot hold files; the folder of a section being overwritten is its own. ---
 
 struct TextureCase {
   const char* name;
@@ -291,6 +295,7 @@ struct TextureCase {
   std::vector<Answer> answers;
   std::int32_t slot;
   std::int32_t texture;
+  std::vector<const char*> files = {};  // plain files on disk before the check
 };
 
 void PrintTo(const TextureCase& c, std::ostream* os) { *os << c.name; }
@@ -303,6 +308,7 @@ TEST_P(TextureChoice, TakesAFolderNoOtherLiveryUses) {
   std::filesystem::create_directory("k38-plov-data");
   test::WriteBytes("Aircraft.cfg", kFltsim0 + c.sections);
   for (const char* name : c.folders) std::filesystem::create_directory(name);
+  for (const char* name : c.files) test::WriteBytes(name, "not a folder");
   FakeMainWindow window;
   window.answers.assign(c.answers.begin(), c.answers.end());
   RunStartupCheck(window);
@@ -313,6 +319,11 @@ TEST_P(TextureChoice, TakesAFolderNoOtherLiveryUses) {
 
 const std::string kTexture3At1 = "[fltsim.1]\ntitle=a\ntexture=3\n";
 const std::string kSlot3Free = kTexture3At1 + "[fltsim.2]\ntitle=b\n";
+// Ours in fltsim.3, renumbered to texture.4 when it was installed, since fltsim.1 names texture.3.
+std::string OursRenumbered(const std::string& texture = "4") {
+  return kSlot3Free + "[fltsim.3]\ntitle=ours\ntexture=" + texture + "\nui_variation=" + kOurs +
+         "\n";
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Rows, TextureChoice, ::testing::Values(
@@ -336,7 +347,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, TextureChoice, ::testing::Values(
                 "[fltsim.1]\ntexture=1\nui_variation=K-38 Quorvane\n[fltsim.2]\ntexture=1\n",
                 {"texture.1"}, {Answer::Yes}, 1, 2},
     TextureCase{"named_by_a_section_of_another_kind", "[fltsim.1]\ntitle=a\n[extra]\nTEXTURE=2\n",
-                {}, {}, 2, 3}),
+                {}, {}, 2, 3},
+    TextureCase{"overwriting_keeps_the_renumbered_folder", OursRenumbered(),
+                {"texture.3", "texture.4"}, {Answer::Yes}, 3, 4},
+    TextureCase{"overwriting_keeps_the_renumbered_folder_when_gone", OursRenumbered(),
+                {"texture.3"}, {Answer::Yes}, 3, 4},
+    TextureCase{"overwriting_a_renumbered_folder_another_names_too",
+                OursRenumbered() + "[fltsim.4]\ntexture=4\n", {"texture.3", "texture.4"},
+                {Answer::Yes}, 3, 5},
+    TextureCase{"overwriting_a_folder_not_named_by_a_number", OursRenumbered("skin"),
+                {"texture.3", "texture.skin"}, {Answer::Yes}, 3, 4},
+    TextureCase{"declining_leaves_the_renumbered_folder_to_its_section", OursRenumbered(),
+                {"texture.3", "texture.4"}, {Answer::No}, 4, 5},
+    TextureCase{"file_in_the_way_of_the_slot", Variation(1) + Variation(2), {}, {}, 3, 4,
+                {"texture.3"}},
+    TextureCase{"files_in_the_way_of_the_next_ones_too", Variation(1) + Variation(2), {}, {}, 3, 5,
+                {"texture.3", "texture.4"}},
+    TextureCase{"file_in_the_way_of_the_renumbered_folder", OursRenumbered(), {"texture.3"},
+                {Answer::Yes}, 3, 5, {"texture.4"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EntryRows.h"
@@ -155,6 +156,73 @@ TEST_F(VariationEntry, TextureKeySaysTheTextureSlot) {
       << "the section is the slot's, its folder the one the check chose";
   EXPECT_EQ(ini.ReadString("fltsim.1", "texture", ""), "3");
 }
+
+// Another installer, started with this one, chose the same free slot at its start-up check and
+// wrote its first keys before ours: our first write sees it and takes the next free slot, and
+// texture folder, for the whole entry; the other's keys stay as they are.
+struct TakenSlotCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> othersKeys;  // written into fltsim.2 meanwhile
+  bool overwrite;
+  std::int32_t slot;
+  std::int32_t texture;
+};
+
+void PrintTo(const TakenSlotCase& c, std::ostream* os) { *os << c.name; }
+
+class VariationEntrySlotTaken : public VariationEntry,
+                                public ::testing::WithParamInterface<TakenSlotCase> {};
+
+TEST_P(VariationEntrySlotTaken, MovesTheEntryToTheNextFreeSlot) {
+  const TakenSlotCase& c = GetParam();
+  const std::string before =
+      "[fltsim.0]\r\nsim=k38tc\r\n\r\n[fltsim.1]\r\ntitle=x\r\n" +
+      std::string(c.overwrite ? "\r\n[fltsim.2]\r\nui_variation=K-38 Quorvane\r\n" : "");
+  test::WriteBytes("Aircraft.cfg", before);
+  UseSlot(2);  // as the check chose it
+  OverwriteVariation = c.overwrite;
+  {
+    TIniFile other("Aircraft.cfg");
+    for (const auto& [key, value] : c.othersKeys) other.WriteString("fltsim.2", key, value);
+  }
+  const std::string othersFile = test::ReadBytes("Aircraft.cfg");
+
+  WriteVariationEntry(window);
+  EXPECT_EQ(VariationSlot, c.slot) << "the rest of the run goes where the entry went";
+  EXPECT_EQ(TextureSlot, c.texture);
+  EXPECT_EQ(OverwriteVariation, c.overwrite && c.slot == 2);
+  const TIniFile ini("Aircraft.cfg");
+  for (const auto& [key, value] : test::EntryRows(c.texture)) {
+    EXPECT_EQ(ini.ReadString("fltsim." + std::to_string(c.slot), key, "<missing>"), value) << key;
+  }
+  if (c.slot != 2) {
+    std::string ours = test::ExpectedSection(c.slot, "\r\n");
+    const std::string texture = "\r\ntexture=" + std::to_string(c.slot) + "\r\n";
+    ours.replace(ours.find(texture), texture.size(),
+                 "\r\ntexture=" + std::to_string(c.texture) + "\r\n");
+    EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), othersFile + "\r\n" + ours)
+        << "the other's section as it wrote it, ours whole after it";
+  }
+  EXPECT_EQ(window.GaugeSteps().back(), 36);
+}
+
+const std::vector<std::pair<std::string, std::string>> kOtherLivery = {
+    {"title", "Other"}, {"texture", "2"}, {"ui_variation", "Other"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VariationEntrySlotTaken,
+    ::testing::Values(
+        TakenSlotCase{"another_livery_took_it", kOtherLivery, false, 3, 3},
+        TakenSlotCase{"its_first_key_is_enough", {{"title", "Other"}}, false, 3, 3},
+        TakenSlotCase{
+            "and_named_the_next_folder", {{"title", "Other"}, {"texture", "3"}}, false, 3, 4},
+        TakenSlotCase{"a_copy_of_this_installer_took_it",
+                      {{"title", "Tollamar K-38 Quorvane"}, {"ui_variation", "K-38 Quorvane"}},
+                      false,
+                      3,
+                      3},
+        TakenSlotCase{"an_overwrite_stays_in_its_section", {{"title", "Older"}}, true, 2, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NoSlotCase {
   const char* name;

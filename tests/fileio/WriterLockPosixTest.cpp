@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "FileLock.h"
@@ -51,32 +52,84 @@ TEST(WriterLock, TakesOverTheFileOfADeadHolderAndRemovesIt) {
 struct PlantedName {
   const char* name;
   std::function<void()> plant;  // puts something at the lock file's name
+  bool removed;                 // nobody's lock: removed and the lock taken on a file of ours
 };
 
 void PrintTo(const PlantedName& c, std::ostream* os) { *os << c.name; }
 
 class PlantedLockName : public ::testing::TestWithParam<PlantedName> {};
 
-TEST_P(PlantedLockName, IsRefusedNeverFollowedNorWaitedOn) {
+TEST_P(PlantedLockName, IsRemovedOrRefusedNeverFollowedNorWaitedOn) {
+  const PlantedName& c = GetParam();
   test::ScratchFolder scratch;
   fs::create_directory("elsewhere");
-  GetParam().plant();
+  test::WriteBytes("elsewhere/kept", "what a link names");
+  c.plant();
   const Folder folder = Here();
   FileError error;
-  const FileLock lock = FileLock::Acquire(folder, kLock, error);
-  EXPECT_TRUE(error) << "a writer that cannot lock does not write";
-  EXPECT_FALSE(lock.IsHeld());
-  EXPECT_TRUE(fs::is_empty("elsewhere")) << "nothing is made through a link";
-  EXPECT_TRUE(fs::exists(fs::symlink_status(kLock))) << "what was planted stays";
+  FileLock lock = FileLock::Acquire(folder, kLock, error);
+  EXPECT_EQ(!error, c.removed) << error.Message();
+  EXPECT_EQ(lock.IsHeld(), c.removed);
+  EXPECT_EQ(test::ReadBytes("elsewhere/kept"), "what a link names") << "a link's target stays";
+  EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere"), fs::directory_iterator()), 1)
+      << "nothing is made through a link";
+  if (c.removed) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kLock))) << "our own lock file is there";
+    EXPECT_TRUE(LockedByOther(kLock));
+    lock.Release();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(kLock))) << "and gone once released";
+  } else {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(kLock))) << "what cannot be removed stays";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PlantedLockName,
-    ::testing::Values(PlantedName{"link_out_of_the_folder",
-                                  [] { fs::create_symlink("elsewhere/made", kLock); }},
-                      PlantedName{"fifo", [] { ASSERT_EQ(::mkfifo(kLock.c_str(), 0644), 0); }},
-                      PlantedName{"folder", [] { fs::create_directory(kLock); }}),
+    ::testing::Values(
+        PlantedName{"link_to_a_file_out_of_the_folder",
+                    [] { fs::create_symlink("elsewhere/kept", kLock); }, true},
+        PlantedName{"dangling_link", [] { fs::create_symlink("elsewhere/made", kLock); }, true},
+        PlantedName{"link_to_a_folder", [] { fs::create_directory_symlink("elsewhere", kLock); },
+                    true},
+        PlantedName{"fifo", [] { ASSERT_EQ(::mkfifo(kLock.c_str(), 0644), 0); }, true},
+        PlantedName{"folder", [] { fs::create_directory(kLock); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Something planted where the folder may not be written: it cannot be removed, so the lock is
+// refused (and the writer with it), as it was before anything was removed.
+TEST(WriterLockAsUser, APlantedLinkThatCannotBeRemovedRefusesTheLock) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser writes every folder; the ctest entry "
+                    "fileio.refusals_as_ordinary_user runs this as nobody";
+  }
+  test::ScratchFolder scratch;
+  fs::create_symlink("elsewhere/made", kLock);
+  fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec);
+  const Folder folder = Here();
+  FileError error;
+  const FileLock lock = FileLock::Acquire(folder, kLock, error);
+  fs::permissions(".", fs::perms::owner_all);
+  EXPECT_TRUE(error);
+  EXPECT_FALSE(lock.IsHeld());
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kLock)));
+}
+
+// A plain file this user may not open may be another user's live lock: never removed.
+TEST(WriterLockAsUser, AFileThatCannotBeOpenedRefusesTheLockAndStays) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser opens every file; the ctest entry "
+                    "fileio.refusals_as_ordinary_user runs this as nobody";
+  }
+  test::ScratchFolder scratch;
+  test::WriteBytes(kLock, "");
+  fs::permissions(kLock, fs::perms::none);
+  const Folder folder = Here();
+  FileError error;
+  const FileLock lock = FileLock::Acquire(folder, kLock, error);
+  EXPECT_TRUE(error.Is(std::errc::permission_denied)) << error.Message();
+  EXPECT_FALSE(lock.IsHeld());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kLock)));
+}
 
 // The id of a process that has ended and been reaped.
 std::string DeadProcessId() {

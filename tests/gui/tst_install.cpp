@@ -1,7 +1,13 @@
 // Install on the real window: the whole sequence with the real component and unzip library, the
-// final box, the general error handler on a refused write, and Cancel pressed while unpacking.
+// final box, the general error handler on a refused write, and Cancel pressed while unpacking
+// and while Install waits for another program's lock.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +35,54 @@ struct ShippedFolder : AircraftFolder {
 };
 
 const QStringList kLivery = {"k38_t.bmp", "k38_tail_t.bmp", "k38_wing_t.bmp", "readme.txt"};
+
+// Another process that takes the writers' lock of "Aircraft.cfg" and keeps it until it is
+// killed, as `flock .Aircraft.cfg.lock sleep 60` does.
+class LockHolder {
+ public:
+  explicit LockHolder(const QString& lockFile) {
+    const QByteArray path = QFile::encodeName(lockFile);
+    int ready[2] = {-1, -1};
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      [[maybe_unused]] const ssize_t sent = ::write(ready[1], "h", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    holding_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool Holding() const { return holding_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool holding_ = false;
+};
+
+// The real window, counting the times its wait was ended by it.
+class WaitingForm : public TForm1 {
+ public:
+  bool ProcessInputWhileWaiting() override {
+    ++waits;
+    const bool goOn = TForm1::ProcessInputWhileWaiting();
+    if (!goOn) ++waitsEnded;
+    return goOn;
+  }
+  int waits = 0;
+  int waitsEnded = 0;
+};
 
 QStringList Files(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -131,6 +185,48 @@ class TestInstall : public QObject {
     QVERIFY2(script.Finished(), "the final box closed at once, without waiting");
     QCOMPARE(statusWhenInstallReturned, QStringLiteral("Install finished --> Files extracted: 4"));
     QCOMPARE(Files(folder.Path("texture.3")), kLivery);
+  }
+
+  // Another program keeps the lock of "Aircraft.cfg": Install waits for it, and the window
+  // answers meanwhile; Cancel ends the wait at once (the write is refused, its box does not wait
+  // for anyone) and the loop ends once the handler has returned. Nothing is written or unpacked.
+  void cancelWhileInstallWaitsForTheLockEndsTheProgram() {
+    ShippedFolder folder;
+    const QByteArray before = folder.Read("Aircraft.cfg");
+    LockHolder holder(folder.Path(".Aircraft.cfg.lock"));
+    QVERIFY2(holder.Holding(), "another process holds the lock");
+    ModalScript script;  // no step: any box that waits is a fault
+    WaitingForm main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    connect(&main, &TForm1::Closed, qApp, &QCoreApplication::quit);
+
+    bool cancelPressedWhileWaiting = false;
+    QString statusWhenInstallReturned;
+    QTimer::singleShot(0, &main, [&] {
+      QTimer::singleShot(100, &main, [&] {
+        // Only the wait for the lock lets input through before anything is written.
+        cancelPressedWhileWaiting =
+            main.waits > 0 && main.Gauge1->Progress() == 0 && !main.Button1->isEnabled();
+        QTest::mouseClick(main.Button2, Qt::LeftButton);
+      });
+      QTest::mouseClick(main.Button1, Qt::LeftButton);
+      statusWhenInstallReturned = main.Label2->text();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    watchdog.start(30000);
+
+    QCOMPARE(QCoreApplication::exec(), 0);
+
+    QVERIFY2(cancelPressedWhileWaiting, "Cancel came while Install waited for the lock");
+    QCOMPARE(main.waitsEnded, 1);
+    QVERIFY(main.isHidden());
+    QVERIFY2(script.Finished(), "the refusal's box closed at once, without waiting");
+    QCOMPARE(statusWhenInstallReturned, QStringLiteral("Installing components..."));
+    QCOMPARE(folder.Read("Aircraft.cfg"), before);
+    QVERIFY2(!QFile::exists(folder.Path("texture.3")), "nothing is unpacked");
   }
 };
 

@@ -1,9 +1,12 @@
 // Several writers of one configuration file: two of ours at once keep every key, a program that
-// does not take our lock has its change kept by a redone edit, and writers killed at any moment
-// leave nothing behind once the next write has run.
+// does not take our lock has its change kept by a redone edit, writers killed at any moment
+// leave nothing behind once the next write has run, and a process that keeps the lock holds a
+// write back only as long as the wait allows.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,6 +263,78 @@ TEST_P(KilledWriters, LeaveNothingAfterTheNextWrite) {
 
 INSTANTIATE_TEST_SUITE_P(BothWays, KilledWriters,
                          ::testing::Values(TempWay::Named, TempWay::Unnamed), TempWayName);
+
+// Another process that takes the lock and keeps it, as `flock .Aircraft.cfg.lock sleep 60` does
+// (a writer that hangs, or a program that is not one of ours).
+class StuckHolder {
+ public:
+  StuckHolder() {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(".Aircraft.cfg.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) std::_Exit(1);
+      [[maybe_unused]] const ssize_t sent = ::write(ready[1], "h", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the holder has the lock";
+    ::close(ready[0]);
+  }
+  StuckHolder(const StuckHolder&) = delete;
+  StuckHolder& operator=(const StuckHolder&) = delete;
+  ~StuckHolder() { End(); }
+
+  // Killed: the system lets its lock go, its lock file stays.
+  void End() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(StuckHolder, MakesAWriteWaitOnlyUpToTheLimitThenRefuseIt) {
+  test::ScratchFolder folder;
+  test::WriteBytes(kCfg, kStart);
+  StuckHolder holder;
+  int waits = 0;
+  TIniFile ini(kCfg, [&] { return ++waits > 0; });
+  EXPECT_THROW(ini.WriteString("fltsim.1", "k", "v"), EIniFileException)
+      << "after the limit (about 10 s) the write is refused as any other refused write";
+  EXPECT_GT(waits, 100) << "the caller was let act all along the wait";
+  EXPECT_EQ(test::ReadBytes(kCfg), kStart);
+}
+
+TEST(StuckHolder, MakesAWriteWaitUntilTheCallerGivesUp) {
+  test::ScratchFolder folder;
+  test::WriteBytes(kCfg, kStart);
+  StuckHolder holder;
+  int waits = 0;
+  TIniFile ini(kCfg, [&] { return ++waits < 5; });
+  EXPECT_THROW(ini.WriteString("fltsim.1", "k", "v"), EIniFileException);
+  EXPECT_EQ(waits, 5);
+  EXPECT_EQ(test::ReadBytes(kCfg), kStart);
+}
+
+TEST(StuckHolder, ThatEndsLetsTheWaitingWriteThrough) {
+  test::ScratchFolder folder;
+  test::WriteBytes(kCfg, kStart);
+  StuckHolder holder;
+  int waits = 0;
+  TIniFile ini(kCfg, [&] {
+    if (++waits == 5) holder.End();
+    return true;
+  });
+  ASSERT_NO_THROW(ini.WriteString("fltsim.1", "k", "v"));
+  EXPECT_EQ(TIniFile(kCfg).ReadString("fltsim.1", "k", ""), "v");
+  EXPECT_TRUE(WriterDebris().empty()) << "the lock file the holder left is taken over and removed";
+}
 
 }  // namespace
 }  // namespace k38

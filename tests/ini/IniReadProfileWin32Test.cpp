@@ -27,7 +27,10 @@ const std::set<std::string> kWineReadsOtherwise = {
     "utf16_beyond_latin1_reads_as_question_mark",  // wine: "\x80??" (the euro sign in code page
                                                    // 1252, the ANSI code page it runs with)
     "utf16_odd_last_byte_ignored",                 // wine: "v?"
-    "utf16_big_endian_is_not_read",                // wine reads big-endian files: "v"
+    // Big-endian files wine reads as the table says, except where it reads little-endian ones
+    // otherwise too, and in the same way.
+    "utf16_big_endian_beyond_latin1_reads_as_question_mark",  // wine: "\x80??"
+    "utf16_big_endian_odd_last_byte_ignored",                 // wine: "v?"
 };
 
 std::vector<test::ReadCase> SystemRows() {

@@ -82,9 +82,11 @@ inline std::vector<ReadCase> IniReadRows() {
                "??", true},
       ReadCase{"utf16_odd_last_byte_ignored", std::string("\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0X", 17),
                "s", "k", "v", true},
-      ReadCase{"utf16_big_endian_is_not_read",
-               std::string("\xFE\xFF\0[\0s\0]\0\n\0k\0=\0v\0\n", 18), "s", "k", std::nullopt,
-               true}};
+      ReadCase{"utf16_big_endian_beyond_latin1_reads_as_question_mark",
+               std::string("\xFE\xFF\0[\0s\0]\0\n\0k\0=\x20\xAC\xD8\x3D\xDE\x00\0\n", 22), "s", "k",
+               "??", true},
+      ReadCase{"utf16_big_endian_odd_last_byte_ignored",
+               std::string("\xFE\xFF\0[\0s\0]\0\n\0k\0=\0vX", 17), "s", "k", "v", true}};
 }
 
 }  // namespace k38::test

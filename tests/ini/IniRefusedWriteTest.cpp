@@ -66,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                       test::WriteBytes("Aircraft.cfg", kBefore);
                       fs::resize_file("Aircraft.cfg", (std::uintmax_t{64} << 20) + 1);
                     }},
+        RefusalCase{"write_that_would_pass_the_limit", "./Aircraft.cfg",
+                    [] {
+                      test::WriteBytes("Aircraft.cfg", kBefore);
+                      fs::resize_file("Aircraft.cfg", (std::uintmax_t{64} << 20) - 5);
+                    },
+                    "t", "k"},
         RefusalCase{"folder_that_does_not_exist", "./gone/Aircraft.cfg", [] {}},
         RefusalCase{"folder_that_is_a_file", "./plain/Aircraft.cfg",
                     [] { test::WriteBytes("plain", "x"); }},

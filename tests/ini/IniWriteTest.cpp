@@ -1,11 +1,13 @@
 // Writing through TIniFile: one write changes one line, adds one line to its section, or adds the
 // section at the end; every other byte stays as it was. Every row runs on the 8-bit file and on its
-// UTF-16 save, whose bytes must stay UTF-16.
+// UTF-16 saves of both byte orders, whose bytes must stay UTF-16 of their order.
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "EncodingRows.h"
 #include "ScratchFolder.h"
@@ -142,21 +144,70 @@ INSTANTIATE_TEST_SUITE_P(
     kRowName);
 
 // UTF-16 files with bytes an 8-bit row cannot make: characters beyond Latin-1 and an odd last
-// byte stay as they were; the value written is the program's 8-bit text, saved as UTF-16.
-TEST(IniWriteUtf16, KeepsEveryCodeUnitItDoesNotChange) {
+// byte stay as they were; the value written is the program's 8-bit text, saved as UTF-16 of the
+// file's byte order. The bytes are written little-endian; the big-endian row swaps each pair.
+class IniWriteUtf16 : public ::testing::TestWithParam<Encoding> {
+ protected:
+  std::string InOrder(std::string littleEndian) const {
+    if (GetParam() == Encoding::Utf16Be) {
+      for (std::size_t i = 0; i + 1 < littleEndian.size(); i += 2) {
+        std::swap(littleEndian[i], littleEndian[i + 1]);
+      }
+    }
+    return littleEndian;
+  }
+};
+
+TEST_P(IniWriteUtf16, KeepsEveryCodeUnitItDoesNotChange) {
   test::ScratchFolder folder;
   const std::string euroAndFace("\xAC\x20\x3D\xD8\x00\xDE", 6);
   const std::string head = std::string("\xFF\xFE[\0s\0]\0\r\0\n\0", 12);
   const std::string keep = std::string("a\0=\0", 4) + euroAndFace + std::string("\r\0\n\0", 4);
-  test::WriteBytes("Aircraft.cfg", head + keep + std::string("k\0=\0o\0\r\0\n\0X", 11));
+  test::WriteBytes("Aircraft.cfg", InOrder(head + keep + std::string("k\0=\0o\0\r\0\n\0X", 11)));
   TIniFile("Aircraft.cfg").WriteString("s", "k", "\xE9");
-  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), head + keep + std::string("k\0=\0\xE9\0\r\0\n\0X", 11))
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"),
+            InOrder(head + keep + std::string("k\0=\0\xE9\0\r\0\n\0X", 11)))
       << "only the value's code unit changes; the odd byte stays at the end";
   TIniFile("Aircraft.cfg").WriteString("t", "k", "v");
+  EXPECT_EQ(
+      test::ReadBytes("Aircraft.cfg"),
+      InOrder(head + keep +
+              std::string("k\0=\0\xE9\0\r\0\n\0\r\0\n\0[\0t\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0X", 35)))
+      << "a new section is UTF-16 of the same byte order too";
+  EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("s", "a", ""), "??")
+      << "the characters beyond Latin-1 read as the platform's conversion gives them";
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, IniWriteUtf16,
+                         ::testing::Values(Encoding::Utf16, Encoding::Utf16Be),
+                         [](const auto& info) {
+                           return info.param == Encoding::Utf16 ? "little_endian" : "big_endian";
+                         });
+
+// The section of a write chosen when the write is made, from the file as it is then.
+TEST(IniWriteChosenSection, SeesTheFileAsItIsAndWritesWhereItSays) {
+  test::ScratchFolder folder;
+  test::WriteBytes("Aircraft.cfg", "[s.1]\r\nk=v\r\n");
+  TIniFile ini("Aircraft.cfg");
+  TIniFile("Aircraft.cfg").WriteString("s.2", "k", "v");  // another writer, after our last read
+  const std::string section = ini.WriteStringInChosenSection(
+      [] { return TIniFile("Aircraft.cfg").SectionExists("s.2") ? "s.3" : "s.2"; }, "k", "mine");
+  EXPECT_EQ(section, "s.3");
   EXPECT_EQ(test::ReadBytes("Aircraft.cfg"),
-            head + keep +
-                std::string("k\0=\0\xE9\0\r\0\n\0\r\0\n\0[\0t\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0X", 35))
-      << "a new section is UTF-16 too";
+            "[s.1]\r\nk=v\r\n\r\n[s.2]\r\nk=v\r\n\r\n[s.3]\r\nk=mine\r\n");
+}
+
+TEST(IniWriteChosenSection, AChoiceThatFailsWritesNothing) {
+  test::ScratchFolder folder;
+  test::WriteBytes("Aircraft.cfg", "[s.1]\r\nk=v\r\n");
+  TIniFile ini("Aircraft.cfg");
+  EXPECT_THROW(ini.WriteStringInChosenSection(
+                   []() -> std::string { throw std::length_error("no room"); }, "k", "v"),
+               std::length_error);
+  EXPECT_THROW(ini.WriteStringInChosenSection([] { return std::string("a]b"); }, "k", "v"),
+               EIniFileException)
+      << "a section that cannot be written is refused";
+  EXPECT_EQ(test::ReadBytes("Aircraft.cfg"), "[s.1]\r\nk=v\r\n");
 }
 
 TEST(IniWriteThenRead, EmptyHeaderBecomesPresent) {

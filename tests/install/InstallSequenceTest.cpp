@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFileWriter.h"
 #include "InstallSequenceFixture.h"
 
 namespace k38 {
@@ -210,9 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::copy_file(test::FakeUnzDll("noexec"), "k38-plov-data/UNZDLL.DLL");
                   },
                   {"component~UnzDllExec", "component~UnzDllExec", "window: " + kFailed0}},
-        FailedRun{"FileInTheWayOfTheTextureFolder",
-                  [] { test::WriteBytes("texture.2", "not a folder"); },
-                  {"component~destination folder", "window: " + kFailed0}},
         FailedRun{"DamagedEntry",
                   [] {
                     std::string bytes = test::MakeZip({{"k38_t.bmp", "paint", false}});
@@ -260,6 +258,93 @@ TEST_F(InstallSequenceTest, ARefusedWriteLeavesAtOnceAndUnpacksNothing) {
   EXPECT_TRUE(boxes.shown.empty()) << "no final message after a failed entry";
   EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
   EXPECT_EQ(AircraftFolder(), before) << "no folder, no file, Aircraft.cfg unchanged";
+}
+
+// Another writer holds the lock of "Aircraft.cfg" and does not let go: the window stays
+// responsive while the entry writer waits, and Cancel (the window closed) ends the wait; the
+// write is refused as any refused write, and nothing is unpacked.
+TEST_F(InstallSequenceTest, CancelWhileAnotherWriterHoldsTheLockEndsTheWait) {
+  RunStartupCheck(window);
+  ASSERT_EQ(VariationSlot, 2);
+  const auto before = AircraftFolder();
+  std::error_code error;
+  const fileio::FileLock held = fileio::LockForReplacing("Aircraft.cfg", error);
+  ASSERT_FALSE(error) << error.message();
+  window.keepWaiting = [](int call) { return call < 3; };  // Cancel pressed meanwhile
+
+  EXPECT_THROW(RunInstallSequence(window, zip), EIniFileException);
+  EXPECT_EQ(window.waits, 3) << "the wait ends when the window says so";
+  EXPECT_EQ(window.status, "Installing components...");
+  EXPECT_EQ(window.gauge, 0);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(zip.ZipFileName().empty()) << "the archive is not even opened";
+  auto after = AircraftFolder();
+  after.erase(".Aircraft.cfg.lock");  // the holder's
+  EXPECT_EQ(after, before) << "no folder, no file, Aircraft.cfg unchanged";
+}
+
+// A file where the texture folder would be cannot hold the livery: the folder is the next free
+// one, and the section says so.
+TEST_F(InstallSequenceTest, AFileInTheWayOfTheTextureFolderIsSteppedOver) {
+  test::WriteBytes("texture.2", "not a folder");
+  CheckAndInstall();
+  EXPECT_EQ(VariationSlot, 2);
+  EXPECT_EQ(TextureSlot, 3);
+  EXPECT_EQ(window.status, kFinished3);
+  EXPECT_EQ(test::ReadBytes("texture.2"), "not a folder") << "left as it was";
+  EXPECT_EQ(test::FileNames("texture.3").size(), kLivery.size());
+  EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.2", "texture", ""), "3");
+}
+
+// Ours sits in texture.3, renumbered because fltsim.1 names texture.2. Overwriting it, again and
+// again, unpacks into texture.3 each time: no new folder, no copy left behind.
+TEST_F(InstallSequenceTest, ReinstallingARenumberedLiveryKeepsItsFolder) {
+  test::WriteBytes("Aircraft.cfg",
+                   "[fltsim.0]\r\nsim=k38tc\r\n\r\n[fltsim.1]\r\ntitle=Other\r\ntexture=2\r\n\r\n"
+                   "[fltsim.2]\r\ntitle=Tollamar K-38 Quorvane\r\ntexture=3\r\n"
+                   "ui_variation=K-38 Quorvane\r\n");
+  fs::create_directory("texture.2");
+  test::WriteBytes("texture.2/k38_t.bmp", "the other livery's paint");
+  fs::create_directory("texture.3");
+  test::WriteBytes("texture.3/k38_t.bmp", "old paint");
+  for (int run = 0; run < 2; ++run) {
+    Boxes shown;
+    Window again(shown);
+    again.description = kDescription;
+    again.answers = {Answer::Yes};
+    Desktop desktop(shown);
+    TZipMaster component(desktop);
+    RunStartupCheck(again);
+    RunInstallSequence(again, component);
+    EXPECT_EQ(VariationSlot, 2);
+    EXPECT_EQ(TextureSlot, 3) << "run " << run;
+    EXPECT_EQ(again.status, kFinished3);
+  }
+  EXPECT_EQ(test::ReadBytes("texture.3/k38_t.bmp"), std::string(3000, 'T'));
+  EXPECT_EQ(test::ReadBytes("texture.2/k38_t.bmp"), "the other livery's paint");
+  EXPECT_FALSE(fs::exists("texture.4")) << "no new folder for a livery that has one";
+  EXPECT_EQ(TIniFile("Aircraft.cfg").ReadString("fltsim.2", "texture", ""), "3");
+}
+
+// Another installer took the free slot between our check and our Install: the entry and the
+// files go to the next free slot, the other livery's section and folder stay as they are.
+TEST_F(InstallSequenceTest, ASlotTakenSinceTheCheckMovesTheWholeInstall) {
+  RunStartupCheck(window);
+  ASSERT_EQ(VariationSlot, 2);
+  TIniFile("Aircraft.cfg").WriteString("fltsim.2", "title", "Another installer's livery");
+  TIniFile("Aircraft.cfg").WriteString("fltsim.2", "texture", "2");
+  RunInstallSequence(window, zip);
+
+  EXPECT_EQ(VariationSlot, 3);
+  EXPECT_EQ(TextureSlot, 3);
+  EXPECT_EQ(window.status, kFinished3);
+  const TIniFile ini("Aircraft.cfg");
+  EXPECT_EQ(ini.ReadString("fltsim.2", "title", ""), "Another installer's livery");
+  EXPECT_EQ(ini.ReadString("fltsim.2", "ui_variation", "<none>"), "<none>");
+  EXPECT_EQ(ini.ReadString("fltsim.3", "ui_variation", ""), "K-38 Quorvane");
+  EXPECT_EQ(ini.ReadString("fltsim.3", "texture", ""), "3");
+  EXPECT_EQ(test::FileNames("texture.3").size(), kLivery.size());
+  EXPECT_FALSE(fs::exists("texture.2")) << "the other installer's folder is its own to make";
 }
 
 // A start-up check that failed, or never ran, leaves slot 0: the aircraft's own section, which

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class FakeMainWindow : public MainWindowOps {
     SetInstallEnabled,
     EnableCancel,
     DescriptionText,
+    ProcessInputWhileWaiting,
   };
 
   struct Call {
@@ -39,6 +41,11 @@ class FakeMainWindow : public MainWindowOps {
   /// Every call, in order; the two getters are recorded too.
   mutable std::vector<Call> calls;
   int unansweredQuestions = 0;
+
+  /// While the logic waits: the wait goes on while this answers true (each call is recorded too,
+  /// with its number from 1). Default: for ever, so a wait ends only by its own limit.
+  std::function<bool(int call)> keepWaiting = [](int) { return true; };
+  int waits = 0;
 
   std::string status = "Press install...";
   bool installEnabled = true;
@@ -89,6 +96,12 @@ class FakeMainWindow : public MainWindowOps {
   std::string DescriptionText() const override {
     calls.push_back({Op::DescriptionText, description, 0});
     return description;
+  }
+
+  bool ProcessInputWhileWaiting() override {
+    ++waits;
+    calls.push_back({Op::ProcessInputWhileWaiting, {}, waits});
+    return keepWaiting(waits);
   }
 
   /// The texts of the recorded calls of one kind, in order.

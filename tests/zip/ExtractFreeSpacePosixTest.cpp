@@ -1,6 +1,8 @@
-// Free space on a small file system of its own: a 4 MiB tmpfs mounted for each test (which needs
-// the right to mount; without it the tests say so and skip). A bomb is refused before a byte is
-// written, and a disk that fills during the run is told once, with its reason.
+// Free space on a small file system of its own: a tmpfs of 4 MiB (16 MiB for re-installs)
+// mounted for each test (which needs the right to mount; without it the tests say so and skip). A
+// bomb is refused before a byte is written, and a disk that fills during the run is told once,
+// with its reason. The check counts what files take (whole pages on tmpfs, and their records),
+// and what the files a run replaces give back.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,6 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ExtractFixture.h"
 #include "UnzDll.h"
@@ -20,11 +25,13 @@ namespace {
 
 class SmallFileSystem : public ExtractFixture {
  protected:
+  explicit SmallFileSystem(std::string size = "4m") : size_("size=" + std::move(size)) {}
+
   void SetUp() override {
     ExtractFixture::SetUp();
     small = dir / "small";
     fs::create_directory(small);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") != 0) {
+    if (::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size_.c_str()) != 0) {
       GTEST_SKIP() << "mounting a small file system needs the right to mount ("
                    << std::strerror(errno) << ")";
     }
@@ -51,6 +58,13 @@ class SmallFileSystem : public ExtractFixture {
     ::close(fd);
   }
 
+  // Takes all but `bytes` (whole pages) of what is free, as other programs' files would.
+  void LeaveFree(std::uint64_t bytes) const {
+    ASSERT_GE(Free(), bytes);
+    WriteFile(small / "others", std::string(Free() - bytes, 'o'));
+    ASSERT_EQ(Free(), bytes);
+  }
+
   // A deflated run of zeros: a few KiB in the archive, `mib` MiB unpacked.
   static FixtureEntry Bomb(std::size_t mib) {
     return {"k38_t.bmp", std::string(mib << 20, '\0'), true};
@@ -58,7 +72,12 @@ class SmallFileSystem : public ExtractFixture {
 
   fs::path small;
   bool mounted = false;
+
+ private:
+  std::string size_;
 };
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
 TEST_F(SmallFileSystem, ABombIsRefusedBeforeAByteIsWritten) {
   Prepare(MakeZip({Bomb(16), {"small.txt", "x"}}));
@@ -122,6 +141,69 @@ TEST_F(SmallFileSystem, ADiskThatFillsDuringTheRunIsToldOnceWithItsReason) {
                             "Could not unpack a.bin: it cannot be written (No space left on "
                             "device). 2 more entries were not unpacked."}));
 }
+
+// A byte takes a page and a record: 3,000 one-byte files need far more than 1 MiB, and are
+// refused before one is written (counted in bytes, they passed, and 256 of them landed).
+TEST_F(SmallFileSystem, ManyTinyFilesAreCountedInPages) {
+  std::vector<FixtureEntry> tiny;
+  for (int i = 0; i < 3000; ++i) tiny.push_back({"t" + std::to_string(i) + ".txt", "x", false});
+  Prepare(MakeZip(tiny));
+  LeaveFree(kMiB);
+  EXPECT_EQ(zm.Extract(), 0);
+  EXPECT_EQ(Free(), kMiB) << "not a byte written";
+  EXPECT_TRUE(fs::is_empty(dest));
+  // 3,000 times a 4 KiB page and a 1 KiB record: 15,360,000 bytes.
+  EXPECT_EQ(host.shown,
+            (std::vector<std::string>{"Not enough free space on the drive of " + dest.string() +
+                                      ": the livery needs 15 MB, 1 MB are free."}));
+}
+
+// The same livery of 8 MiB unpacked over itself with 5 MiB free: every file replaces its old
+// copy, so the run needs no more room than one file at a time, and goes through; as few large
+// files, and as many small ones (which the library would otherwise unpack on workers, keeping
+// finished files in batches before they replace the old ones).
+struct Reinstall {
+  const char* name;
+  int files;
+};
+
+void PrintTo(const Reinstall& c, std::ostream* os) { *os << c.name; }
+
+class ReinstallOverItself : public SmallFileSystem,
+                            public ::testing::WithParamInterface<Reinstall> {
+ protected:
+  ReinstallOverItself() : SmallFileSystem("16m") {}
+};
+
+TEST_P(ReinstallOverItself, FitsInTheRoomTheOldFilesGiveBack) {
+  const int files = GetParam().files;
+  std::vector<FixtureEntry> livery;
+  for (int i = 0; i < files; ++i) {
+    livery.push_back(
+        {"k38_" + std::to_string(i) + ".bmp",
+         RandomBytes(8 * kMiB / static_cast<std::size_t>(files), static_cast<unsigned>(i)), false});
+  }
+  Prepare(MakeZip(livery));
+  ASSERT_EQ(zm.Extract(), files) << "the first install";
+  for (const auto& entry : fs::directory_iterator(dest)) {
+    fs::last_write_time(entry.path(), fs::file_time_type{});  // old files, to tell them apart
+  }
+  LeaveFree(5 * kMiB);
+
+  EXPECT_EQ(zm.Extract(), files);
+  EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+  EXPECT_FALSE(zm.HadErrors());
+  for (const FixtureEntry& e : livery) {
+    EXPECT_NE(fs::last_write_time(dest / e.name), fs::file_time_type{}) << e.name << " replaced";
+    EXPECT_EQ(ReadFile(dest / e.name), e.data);
+  }
+  EXPECT_TRUE(Leftovers(dest).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReinstallOverItself,
+                         ::testing::Values(Reinstall{"four_files_of_2_mib", 4},
+                                           Reinstall{"64_files_of_128_kib", 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k38::test

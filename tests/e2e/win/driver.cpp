@@ -13,6 +13,8 @@
 //   driver box CAPTION [SECONDS]           waits for a message box; prints its icon, text, buttons
 //   driver answer CAPTION BUTTON [SECONDS] waits for the box, prints it, presses BUTTON
 //   driver start PROGRAM                   runs PROGRAM in the desktop K38_DESKTOP, waits for it
+//   driver hold-lock FILE SECONDS          locks FILE (made when missing) as a writer of it does,
+//                                          prints "holding", keeps the lock for SECONDS
 //
 // With K38_DESKTOP set, every command works in that desktop: a desktop of the run's own keeps the
 // test apart from windows of other runs in the same wine prefix, and from a desktop process that
@@ -323,7 +325,7 @@ double Seconds(const std::vector<std::wstring>& args, std::size_t index) {
 int Usage() {
   std::fprintf(stderr,
                "usage: driver wait-window|wait-gone|controls|click|read-status|read-gauge|box|"
-               "answer CAPTION [ARGS]\n");
+               "answer CAPTION [ARGS], driver start PROGRAM, driver hold-lock FILE SECONDS\n");
   return 2;
 }
 
@@ -361,9 +363,31 @@ int Start(const std::wstring& desktop, const std::wstring& program) {
   return static_cast<int>(status);
 }
 
+// Another program that keeps the writers' lock of a file, never letting go in time.
+int HoldLock(const std::wstring& path, double seconds) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Fail("cannot open", path);
+  }
+  OVERLAPPED whole{};
+  if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == FALSE) {
+    CloseHandle(file);
+    return Fail("cannot lock", path);
+  }
+  std::printf("holding \"%s\"\n", Printable(path).c_str());
+  Sleep(static_cast<DWORD>(seconds * 1000));
+  CloseHandle(file);
+  return 0;
+}
+
 int Run(const std::vector<std::wstring>& args) {
   if (args.size() < 2) {
     return Usage();
+  }
+  if (args[0] == L"hold-lock") {
+    return HoldLock(args[1], Seconds(args, 2));
   }
   const std::wstring desktop = DesktopName();
   if (args[0] == L"start") {

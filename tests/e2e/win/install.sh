@@ -11,6 +11,8 @@
 #                   same slot (the file comes out byte for byte as after the first run)
 #   welcome-cancel  Cancel on the welcome window: the program ends, nothing changes
 #   main-cancel     Next, then Cancel on the main window: the program ends, nothing changes
+#   lock-cancel     another program keeps the lock of "Aircraft.cfg": Install waits with the
+#                   window answering, Cancel ends the program at once, nothing changes
 # Runs in the wine prefix WINEPREFIX names; a wineserver of it kept running (scripts/wine-ctest.sh)
 # is used, and one is started for this run when none is.
 # Usage: install.sh INSTALLER DRIVER AIRCRAFT_FOLDER UNZDLL ARCHIVE LIVERY_FOLDER SCENARIO
@@ -190,6 +192,29 @@ case $scenario in
     expect_line "$(drive read-status "$main")" 'status "Press install..."'
     drive click "$main" Cancel >/dev/null
     wait_program_end
+    check_unchanged
+    ;;
+  lock-cancel)
+    (cd "$aircraft" && exec wine "$driver_exe" hold-lock .Aircraft.cfg.lock 60) </dev/null \
+      >"$scratch/holder.log" 2>&1 &
+    holder_pid=$!
+    k38_pids+=("$holder_pid")
+    for ((i = 0; i < 300; i++)); do
+      grep -q '^holding' "$scratch/holder.log" 2>/dev/null && break
+      sleep 0.1
+    done
+    grep -q '^holding' "$scratch/holder.log" || fail "the lock was not taken: $(cat "$scratch/holder.log")"
+    start_program
+    leave_welcome
+    drive click "$main" Install >/dev/null
+    # The press reads the buttons' texts through messages that give up on a window that does not
+    # answer; it comes after Install's in the program's queue, so while Install waits.
+    drive click "$main" Cancel >/dev/null
+    # At once: the wait's own end comes 10 s after Install.
+    k38_wait_exit "$program_pid" 5 || fail "Cancel did not end the program while Install waited"
+    kill "$holder_pid" 2>/dev/null || true
+    wait "$holder_pid" 2>/dev/null || true
+    rm -f "$aircraft/.Aircraft.cfg.lock"  # the holder's: a killed holder leaves its file
     check_unchanged
     ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;

@@ -4,6 +4,8 @@
 
 #include "FakeCore.h"
 
+#include <windows.h>
+
 #include "InstallSequence.h"
 #include "StartupCheck.h"
 #include "TZipMaster.h"
@@ -38,6 +40,14 @@ void RunInstallSequence(MainWindowOps& ops, TZipMaster& zipMaster) {
   ++fake::TheCore().installRuns;
   ops.SetInstallEnabled(false);
   ops.SetStatus("Installing...");
+  for (fake::Core& core = fake::TheCore(); core.waits < core.installWaitTurns;) {
+    ++core.waits;
+    if (!ops.ProcessInputWhileWaiting()) {
+      core.waitEndedByWindow = true;
+      return;
+    }
+    Sleep(10);
+  }
   ops.SetGaugePosition(36);
   zipMaster.SetExtrBaseDir(".\\texture.3");
   ops.SetStatus("Install finished --> Files extracted: 3");

@@ -286,6 +286,21 @@ void TestWelcomeKeys() {
   vcl::RunMessageLoop();
 }
 
+// Cancel while Install waits (for another program's lock): the wait lets the click through, the
+// window ends the wait, and the program ends once the handler has returned.
+void TestCancelWhileInstallWaits() {
+  fake::TheCore() = {};
+  fake::TheCore().installWaitTurns = 500;
+  TForm1 form1;
+  form1.Show();
+  PostMessageW(form1.Button2, BM_CLICK, 0, 0);  // the user's click, waiting in the queue
+  SendMessageW(form1.Button1, BM_CLICK, 0, 0);
+  Check(fake::TheCore().waitEndedByWindow, "waiting Install: Cancel ends the wait");
+  Check(fake::TheCore().waits < 500, "waiting Install: before the wait's own end");
+  Check(!IsWindowVisible(form1.Form1), "waiting Install: Form1 is closed");
+  CheckEq(vcl::RunMessageLoop(), 0, "waiting Install: the program ends");
+}
+
 void TestFailedStartupFocusesCancel() {
   fake::TheCore() = {};
   fake::TheCore().startupFails = true;
@@ -313,6 +328,7 @@ int main() {
   TestRun(Leave::EnterOnNext, "Enter on the focused Next");
   TestRun(Leave::EnterOnCancel, "Enter on the focused Cancel");
   TestWelcomeKeys();
+  TestCancelWhileInstallWaits();
   TestFailedStartupFocusesCancel();
   return wintest::Finish("tst_win32_windows");
 }
