@@ -35,17 +35,8 @@ e2e_press() {
 # Enter on the box captioned $1 (its default button, which is the one every scenario presses: OK,
 # or Yes on the question) until it is gone.
 e2e_answer() {
-  local caption=$1 id tries deadline
-  for ((tries = 3; tries > 0; tries--)); do
-    id=$(k38_wait_window "$caption" 30) || fail "no box \"$caption\""
-    xdotool windowfocus --sync "$id" key --clearmodifiers Return 2>/dev/null || true
-    deadline=$((SECONDS + 5))
-    while ((SECONDS < deadline)); do
-      k38_window_shown "$caption" || return 0
-      sleep 0.05
-    done
-  done
-  fail "the box \"$caption\" did not close"
+  press_return() { xdotool windowfocus --sync "$1" key --clearmodifiers Return 2>/dev/null || true; }
+  k38_until_gone "$1" 3 press_return || fail "the box \"$1\" did not close"
 }
 
 e2e_read_status() { :; }

@@ -61,12 +61,14 @@ k38_click() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-# Clicks x y in the window captioned $1 until that window is gone (at most $4 tries, 5 s each).
-k38_click_until_gone() {
-  local caption=$1 x=$2 y=$3 tries=${4:-3} id deadline
+# Runs the command $3... with the id of the window captioned $1 appended, until that window is
+# gone (at most $2 tries, 5 s each; the window must come within 30 s).
+k38_until_gone() {
+  local caption=$1 tries=$2 id deadline
+  shift 2
   for ((; tries > 0; tries--)); do
-    id=$(k38_wait_window "$caption" 20) || return 1
-    k38_click "$id" "$x" "$y"
+    id=$(k38_wait_window "$caption" 30) || return 1
+    "$@" "$id"
     deadline=$((SECONDS + 5))
     while ((SECONDS < deadline)); do
       k38_window_shown "$caption" || return 0
@@ -75,6 +77,13 @@ k38_click_until_gone() {
   done
   echo "window \"$caption\" did not close" >&2
   return 1
+}
+
+# Clicks x y in the window captioned $1 until that window is gone.
+k38_click_until_gone() {
+  local x=$2 y=$3
+  click_at() { k38_click "$1" "$x" "$y"; }
+  k38_until_gone "$1" "${4:-3}" click_at
 }
 
 # Waits up to $2 seconds for process $1 to end; its exit status becomes ours.
