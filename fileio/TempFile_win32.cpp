@@ -145,6 +145,19 @@ FileError TempFile::TakeAttributesOf(const FileStatus& like) {
   return code == ERROR_SUCCESS ? FileError() : ErrorFromSystem(code);
 }
 
+namespace {
+
+// Our own file once more, to give it its name: write-through, so the rename is on the disk when
+// it returns (Windows cannot flush a folder).
+HANDLE OpenForRename(HANDLE folder, const std::string& name, DWORD& code) {
+  return OpenInFolder(folder, Wide(name),
+                      {DELETE | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN,
+                       FILE_NON_DIRECTORY_FILE | FILE_WRITE_THROUGH},
+                      code);
+}
+
+}  // namespace
+
 // The file has its hidden name from the start.
 FileError TempFile::CloseHidden() { return file_.Close(); }
 
@@ -154,10 +167,7 @@ FileError TempFile::ReplaceAs(const std::string& name, bool evenReadOnly) {
   const std::wstring target = Wide(name);
   FileError error = RetryWhileInUse([&]() -> FileError {
     DWORD code = 0;
-    const ScopedHandle own(OpenInFolder(folder, Wide(name_),
-                                        {DELETE | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN,
-                                         FILE_NON_DIRECTORY_FILE | FILE_WRITE_THROUGH},
-                                        code));
+    const ScopedHandle own(OpenForRename(folder, name_, code));
     if (!own.IsOpen()) return ErrorFromSystem(code);
     std::optional<ReadOnlyCleared> cleared;
     if (evenReadOnly) cleared.emplace(folder, target);
@@ -179,10 +189,7 @@ FileError TempFile::LinkAs(const std::string& name, bool& existed) {
   const HANDLE folder = FolderHandle(folder_);
   FileError error = RetryWhileInUse([&]() -> FileError {
     DWORD code = 0;
-    const ScopedHandle own(OpenInFolder(folder, Wide(name_),
-                                        {DELETE | FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN,
-                                         FILE_NON_DIRECTORY_FILE | FILE_WRITE_THROUGH},
-                                        code));
+    const ScopedHandle own(OpenForRename(folder, name_, code));
     if (!own.IsOpen()) return ErrorFromSystem(code);
     // Without replacing, the rename fails on a name in use and leaves that entry alone.
     code = RenameInFolder(own.Get(), folder, Wide(name), false);

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 #include "AircraftFolder.h"
 #include "Gauge.h"
@@ -35,6 +36,29 @@ struct ShippedFolder : AircraftFolder {
 };
 
 const QStringList kLivery = {"k38_t.bmp", "k38_tail_t.bmp", "k38_wing_t.bmp", "readme.txt"};
+
+// Presses Install in the running event loop, as in the program, and Cancel `delay` ms into the
+// running handler, right after `beforeCancel` looked at the window; returns once the loop has
+// ended (0) or the watchdog gave up (1). `statusWhenInstallReturned` is the status line as
+// Install's handler left it.
+int InstallThenCancel(TForm1& main, int delay, int watchdogMs,
+                      const std::function<void()>& beforeCancel,
+                      QString& statusWhenInstallReturned) {
+  QObject::connect(&main, &TForm1::Closed, qApp, &QCoreApplication::quit);
+  QTimer::singleShot(0, &main, [&] {
+    QTimer::singleShot(delay, &main, [&] {
+      beforeCancel();
+      QTest::mouseClick(main.Button2, Qt::LeftButton);
+    });
+    QTest::mouseClick(main.Button1, Qt::LeftButton);
+    statusWhenInstallReturned = main.Label2->text();
+  });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+  watchdog.start(watchdogMs);
+  return QCoreApplication::exec();
+}
 
 // Another process that takes the writers' lock of "Aircraft.cfg" and keeps it until it is
 // killed, as `flock .Aircraft.cfg.lock sleep 60` does.
@@ -160,24 +184,13 @@ class TestInstall : public QObject {
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QSignalSpy closed(&main, &TForm1::Closed);
-    connect(&main, &TForm1::Closed, qApp, &QCoreApplication::quit);
 
     bool cancelPressedDuringInstall = false;
     QString statusWhenInstallReturned;
-    QTimer::singleShot(0, &main, [&] {
-      QTimer::singleShot(0, &main, [&] {
-        cancelPressedDuringInstall = !main.Button1->isEnabled();
-        QTest::mouseClick(main.Button2, Qt::LeftButton);
-      });
-      QTest::mouseClick(main.Button1, Qt::LeftButton);
-      statusWhenInstallReturned = main.Label2->text();
-    });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    watchdog.start(20000);
-
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(InstallThenCancel(
+                 main, 0, 20000, [&] { cancelPressedDuringInstall = !main.Button1->isEnabled(); },
+                 statusWhenInstallReturned),
+             0);
 
     QVERIFY2(cancelPressedDuringInstall, "Cancel came while the sequence was running");
     QCOMPARE(closed.count(), 1);
@@ -199,26 +212,18 @@ class TestInstall : public QObject {
     WaitingForm main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    connect(&main, &TForm1::Closed, qApp, &QCoreApplication::quit);
 
     bool cancelPressedWhileWaiting = false;
     QString statusWhenInstallReturned;
-    QTimer::singleShot(0, &main, [&] {
-      QTimer::singleShot(100, &main, [&] {
-        // Only the wait for the lock lets input through before anything is written.
-        cancelPressedWhileWaiting =
-            main.waits > 0 && main.Gauge1->Progress() == 0 && !main.Button1->isEnabled();
-        QTest::mouseClick(main.Button2, Qt::LeftButton);
-      });
-      QTest::mouseClick(main.Button1, Qt::LeftButton);
-      statusWhenInstallReturned = main.Label2->text();
-    });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    watchdog.start(30000);
-
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(InstallThenCancel(
+                 main, 100, 30000,
+                 [&] {
+                   // Only the wait for the lock lets input through before anything is written.
+                   cancelPressedWhileWaiting =
+                       main.waits > 0 && main.Gauge1->Progress() == 0 && !main.Button1->isEnabled();
+                 },
+                 statusWhenInstallReturned),
+             0);
 
     QVERIFY2(cancelPressedWhileWaiting, "Cancel came while Install waited for the lock");
     QCOMPARE(main.waitsEnded, 1);
