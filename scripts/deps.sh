@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
-# Called by the other scripts; safe to run again.
+# Called by the other scripts; safe to run again. A minimal Debian has none of the tools the
+# tests and checks run besides the shell's own (coreutils, grep, sed, find, diff, setpriv), so
+# each of those is here: git (the formatting check lists the files), python3 (the clang-tidy
+# check), unzip (the package test reads the ZIP back).
 set -euo pipefail
 
 k38_packages=(
@@ -10,7 +13,8 @@ k38_packages=(
   qt6-base-dev fonts-dejavu-core fonts-wine
   libarchive-dev zlib1g-dev libisal-dev
   xvfb xauth xdotool x11-utils
-  zip
+  zip unzip
+  git python3
 )
 
 k38_missing=()

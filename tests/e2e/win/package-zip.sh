@@ -6,6 +6,7 @@
 # entry points), so a user copies these and nothing else.
 # Usage: package-zip.sh BUILD_FOLDER INSTALLER UNZDLL ARCHIVE
 set -euo pipefail
+command -v unzip >/dev/null || { echo "missing unzip (scripts/deps-windows.sh installs it)" >&2; exit 1; }
 build=$(realpath "$1")
 installer=$(realpath "$2")
 unzdll=$(realpath "$3")
