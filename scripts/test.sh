@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build (with the benchmarks, so they keep compiling), then
 # the same tests under ASan and UBSan, then the Windows build's core and library tests under wine
-# (its dependencies cross-built once per machine, before the first build); then checks the
-# formatting and runs clang-tidy.
+# (its dependencies cross-built once per machine, before the first build), then builds the
+# package twice from clean and compares the two; then checks the formatting and runs clang-tidy.
 # Warnings are errors in all three builds, an absent test corpus fails the configure
 # (K38_CORPUS_DIR in the environment names another one), and the refusals an ordinary user meets
 # run as "nobody". Installs what it needs on Debian 12 when it is missing. Exits non-zero on any
@@ -40,6 +40,9 @@ cmake --build --preset win -j "$jobs"
 # 120 s (the slowest takes about 20) is run once more, so such a hang costs minutes, not the run.
 # A test that fails is never retried.
 scripts/wine-ctest.sh win -j "$jobs" --timeout 120 --repeat after-timeout:2
+
+echo "== package: built twice from clean copies of the sources, compared"
+K38_JOBS=$jobs tests/package/reproducible.sh
 
 # Both checks run, so one run lists every difference and every finding.
 checks=0
