@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
-# Called by the other scripts; safe to run again. A minimal Debian has none of the tools the
-# tests and checks run besides the shell's own (coreutils, grep, sed, find, diff, setpriv), so
-# each of those is here: git (the formatting check lists the files), python3 (the clang-tidy
-# check), unzip (the package test reads the ZIP back).
+# Called by the other scripts; safe to run again. A minimal Debian has only its essential tools
+# (coreutils, grep, sed, find, diff, setpriv), so every other one a test or check runs is here,
+# such as git (the formatting check lists the files with it), python3 (the clang-tidy check) and
+# unzip (the package test reads the ZIP back).
 set -euo pipefail
 
 k38_packages=(
