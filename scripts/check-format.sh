@@ -6,10 +6,9 @@
 #   scripts/check-format.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v clang-format >/dev/null || {
-  echo "$0: needs clang-format (apt-get install clang-format)" >&2
-  exit 1
-}
+for tool in clang-format git; do
+  command -v "$tool" >/dev/null || { echo "$0: needs $tool (scripts/deps.sh installs it)" >&2; exit 1; }
+done
 
 mapfile -t files < <(git ls-files -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' ':!:tests/fixtures/**')
 mapfile -t differ < <(printf '%s\0' "${files[@]}" | xargs -0 -P "${K38_JOBS:-$(nproc)}" -n 1 \

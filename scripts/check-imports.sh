@@ -9,6 +9,7 @@
 set -euo pipefail
 
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
+command -v "$objdump" >/dev/null || { echo "$0: needs $objdump (scripts/deps-windows.sh installs it)" >&2; exit 1; }
 
 # DLLs every Windows installation has. Anything else would have to be shipped beside the program.
 system_dlls='^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|shlwapi|ole32|oleaut32|oleacc|uxtheme|version|imm32|winmm|bcrypt|crypt32|secur32|ws2_32|rpcrt4|ntdll|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'

@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-command -v clang-tidy >/dev/null || { echo "$0: needs clang-tidy (apt-get install clang-tidy)" >&2; exit 1; }
+for tool in clang-tidy python3; do
+  command -v "$tool" >/dev/null || { echo "$0: needs $tool (scripts/deps.sh installs it)" >&2; exit 1; }
+done
 (($#)) || set -- build/dev
 
 # One line per file: the build folder whose compile command to use, then the file.

@@ -27,6 +27,9 @@ win_packages=(
   googletest
   wine wine64
   dpkg-dev
+  # the end-to-end runs under wine (an X server, and xdotool that its helpers check for), and the
+  # publisher's ZIP: packed by the package, read back by its test
+  xvfb xdotool zip unzip
 )
 missing=()
 for p in "${win_packages[@]}"; do

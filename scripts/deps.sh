@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
-# Called by the other scripts; safe to run again.
+# Called by the other scripts; safe to run again. A minimal Debian has only its essential tools
+# (coreutils, grep, sed, find, diff, setpriv), so every other one a test or check runs is here,
+# such as git (the formatting check lists the files with it), python3 (the clang-tidy check) and
+# unzip (the package test reads the ZIP back).
 set -euo pipefail
 
 k38_packages=(
@@ -10,7 +13,8 @@ k38_packages=(
   qt6-base-dev fonts-dejavu-core fonts-wine
   libarchive-dev zlib1g-dev libisal-dev
   xvfb xauth xdotool x11-utils
-  zip
+  zip unzip
+  git python3
 )
 
 k38_missing=()

@@ -4,9 +4,12 @@
 #   scripts/make-livery-archive.sh TEXTURE_FOLDER ARCHIVE
 #
 # Only the files directly in TEXTURE_FOLDER are packed (the installer unpacks flat: every file
-# lands directly in texture.N), sorted by name, without extra attributes, so the same files
-# always give the same archive. Hidden files are left out.
+# lands directly in texture.N), sorted by name, each with the same time and mode and without
+# extra attributes (scripts/zip-entries.sh), so the same files always give the same archive,
+# whatever their own times. Hidden files are left out.
 set -euo pipefail
+# shellcheck source=zip-entries.sh
+source "$(dirname "$0")/zip-entries.sh"
 
 if [[ $# -ne 2 ]]; then
   echo "usage: $0 TEXTURE_FOLDER ARCHIVE" >&2
@@ -31,10 +34,13 @@ fi
 mkdir -p "$(dirname "$out")"
 out=$(realpath "$out")
 tmp=$out.tmp.$$
+stage=$(mktemp -d)
 rm -f "$tmp"
-trap 'rm -f "$tmp"' EXIT
-# -X: no extra attributes; -D: no folder entries; -9: smallest archive.
-(cd "$src" && zip -q -X -D -9 "$tmp" -- "${files[@]}")
+trap 'rm -f "$tmp"; rm -rf "$stage"' EXIT
+entry_time=$(k38_entry_time)
+k38_stage_entries "$src" "$stage" "$entry_time" "${files[@]}"
+k38_zip_entries "$stage" "$tmp" "${files[@]}"
 mv -f "$tmp" "$out"
+rm -rf "$stage"
 trap - EXIT
 echo "$out: ${#files[@]} files"

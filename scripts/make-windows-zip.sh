@@ -6,9 +6,12 @@
 #   scripts/make-windows-zip.sh LAYOUT_FOLDER ZIP
 #
 # LAYOUT_FOLDER is what `cmake --install` of the Windows build lays out. Anything missing or
-# extra there is refused rather than shipped. The entries are stored in a fixed order with the
-# files' own times and no extra attributes.
+# extra there is refused rather than shipped. The entries are stored in a fixed order with one
+# time and mode and no extra attributes (scripts/zip-entries.sh), so the same files always give
+# the same ZIP.
 set -euo pipefail
+# shellcheck source=zip-entries.sh
+source "$(dirname "$0")/zip-entries.sh"
 
 if [[ $# -ne 2 ]]; then
   echo "usage: $0 LAYOUT_FOLDER ZIP" >&2
@@ -32,12 +35,13 @@ fi
 mkdir -p "$(dirname "$out")"
 out=$(realpath "$out")
 tmp=$out.tmp.$$
+stage=$(mktemp -d)
 rm -f "$tmp"
-trap 'rm -f "$tmp"' EXIT
-# -X: no extra attributes; -D with the folder named: one folder entry and no recursion.
-(cd "$layout" && zip -q -X -D -9 "$tmp" k38-plov-install.exe &&
-  zip -q -X -9 "$tmp" k38-plov-data/ &&
-  zip -q -X -D -9 "$tmp" k38-plov-data/UNZDLL.DLL k38-plov-data/k38-plov_files.zip)
+trap 'rm -f "$tmp"; rm -rf "$stage"' EXIT
+entry_time=$(k38_entry_time)
+k38_stage_entries "$layout" "$stage" "$entry_time" "${entries[@]}"
+k38_zip_entries "$stage" "$tmp" "${entries[@]}"
 mv -f "$tmp" "$out"
+rm -rf "$stage"
 trap - EXIT
 echo "$out: ${#entries[@]} entries"

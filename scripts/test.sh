@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build (with the benchmarks, so they keep compiling), then
 # the same tests under ASan and UBSan, then the Windows build's core and library tests under wine
-# (its dependencies cross-built first, once); then checks the formatting and runs clang-tidy.
+# (its dependencies cross-built once per machine, before the first build), then builds the
+# package twice from clean and compares the two; then checks the formatting and runs clang-tidy.
 # Warnings are errors in all three builds, an absent test corpus fails the configure
 # (K38_CORPUS_DIR in the environment names another one), and the refusals an ordinary user meets
 # run as "nobody". Installs what it needs on Debian 12 when it is missing. Exits non-zero on any
@@ -9,11 +10,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
-
 export K38_REQUIRE_CORPUS=1
 corpus=${K38_CORPUS_DIR:-$(pwd)/../shared/corpus}
 jobs=${K38_JOBS:-$(nproc)}
+
+# Everything is set up first: the debug build's tests of the Win32 windows need the Windows
+# toolchain and wine too, and with every test required (K38_REQUIRE_CORPUS) the configure of each
+# build fails at once, by the tool's name, when a test's tool is absent.
+scripts/deps.sh
+scripts/deps-windows.sh -j "$jobs"
+# The checks at the end run these; one that is absent is named now, not after the builds.
+for tool in git clang clang++ clang-format clang-tidy python3; do
+  command -v "$tool" >/dev/null || { echo "$0: needs $tool (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+
 for preset in dev asan; do
   echo "== $preset: configure, build, test"
   extra=()
@@ -23,14 +33,16 @@ for preset in dev asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-echo "== win: dependencies, configure, build, test under wine"
-scripts/deps-windows.sh -j "$jobs"
+echo "== win: configure, build, test under wine"
 cmake --preset win -DK38_CORPUS_DIR="$corpus" >/dev/null
 cmake --build --preset win -j "$jobs"
 # Under wine one test hung once, and did not again in thousands of repeats; a test that runs past
 # 120 s (the slowest takes about 20) is run once more, so such a hang costs minutes, not the run.
 # A test that fails is never retried.
 scripts/wine-ctest.sh win -j "$jobs" --timeout 120 --repeat after-timeout:2
+
+echo "== package: built twice from clean copies of the sources, compared"
+K38_JOBS=$jobs tests/package/reproducible.sh
 
 # Both checks run, so one run lists every difference and every finding.
 checks=0
