@@ -80,8 +80,9 @@ class ParallelUnpack {
   Callbacks& WorkerCallbacks(unsigned w);
 
   /// Unpacks every job: `workers[w]` on thread w, `onCaller` on this thread (the one `caller`
-  /// belongs to). Returns the number of entries unpacked. An exception of a worker is rethrown
-  /// here once every thread has stopped.
+  /// belongs to). Returns the number of entries unpacked. Every worker has stopped when it
+  /// returns or throws: an exception of a worker is rethrown here, and one of this thread
+  /// leaves once the workers have settled what they parked.
   std::int32_t Run(EntryUnpacker& onCaller, const std::vector<EntryUnpacker*>& workers);
 
  private:
@@ -110,6 +111,7 @@ class ParallelUnpack {
   void Deliver(std::size_t job);
   void ReportProgress(std::size_t job);
   void CatchUpRunDone();
+  void StopAndJoin() noexcept;
 
   Callbacks& caller_;
   std::vector<UnpackJob> jobs_;

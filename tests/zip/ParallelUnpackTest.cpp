@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -257,6 +258,28 @@ TEST_F(ParkedFilesTest, AFailedFlushNamesNoneOfItsFilesAndSaysSo) {
   std::size_t files = 0;
   for (const auto& e : fs::recursive_directory_iterator(dest)) files += e.is_regular_file();
   EXPECT_EQ(files, 0u) << "neither a named nor a hidden file is left";
+}
+
+// An allocation that fails on the caller's thread while the workers unpack (here at a progress
+// call, where the caller's thread hands on messages): the run must stop every worker before its
+// state goes, and what the workers named must still be whole.
+std::int32_t RunsOutOfMemoryLater(UnzCallbackData* d, void* user) {
+  if (d->kind == UNZ_CB_PROGRESS && ++*static_cast<int*>(user) == 40) throw std::bad_alloc();
+  return UNZ_REPLY_CONTINUE;
+}
+
+TEST_F(ParkedFilesTest, AnExceptionOnTheCallersThreadStopsTheWorkersFirst) {
+  int calls = 0;
+  EXPECT_THROW(UnpackInPlace(scratch / "many.zip", dest, &RunsOutOfMemoryLater, &calls),
+               std::bad_alloc);
+  unz::SetUnpackWorkersForTesting(0);
+  for (int i = 0; i < kEntries; ++i) {
+    const fs::path file = dest / "tex" / ("f" + std::to_string(i) + ".bmp");
+    if (fs::exists(file)) {
+      EXPECT_EQ(ReadFile(file), Contents(i)) << "a named file is whole";
+    }
+  }
+  EXPECT_EQ(Hidden(dest), std::vector<std::string>{});
 }
 
 TEST_F(ParkedFilesTest, ALaterRunRemovesWhatAKilledOneLeftInAFolderBelow) {
