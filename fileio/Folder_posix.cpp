@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Folder.h"
+#include "SystemFaults.h"
 
 namespace k38::fileio {
 
@@ -72,7 +73,8 @@ std::size_t Folder::NameMax() const {
 }
 
 FileError Folder::Flush() const {
-  return ::fsync(Fd(handle_)) == 0 ? FileError() : FileError::LastSystemError();
+  return AfterSystemCall(SystemCall::FlushFolder, handle_,
+                         ::fsync(Fd(handle_)) == 0 ? FileError() : FileError::LastSystemError());
 }
 
 }  // namespace k38::fileio

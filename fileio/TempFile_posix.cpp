@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Process.h"
+#include "SystemFaults.h"
 #include "TempFile.h"
 
 namespace k38::fileio {
@@ -74,7 +75,7 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
     const int fd = ::openat(Fd(folder.Native()), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       temp.file_ = File(fd);
-      error = {};
+      if ((error = AfterSystemCall(SystemCall::Create, fd, {}))) return {};
       return temp;
     }
     if (!UnnamedUnsupported(errno)) {
@@ -96,7 +97,8 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
     error = FileError::LastSystemError();
     return {};
   }
-  error = {};
+  error = AfterSystemCall(SystemCall::Create, fd, {});
+  if (error) return {};
   return temp;
 }
 

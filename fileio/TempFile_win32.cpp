@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "HandleIdentity_win32.h"
+#include "SystemFaults.h"
 #include "TempFile.h"
 
 // Windows has no unnamed files: the temporary file is always named "<prefix><pid>-<random>" and
@@ -60,7 +61,7 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
     if (handle != INVALID_HANDLE_VALUE) {
       temp.file_ = File(FromHandle(handle));
       temp.name_ = name;
-      error = {};
+      if ((error = AfterSystemCall(SystemCall::Create, FromHandle(handle), {}))) return {};
       return temp;
     }
     const DWORD code = ::GetLastError();
