@@ -95,7 +95,7 @@ void ParallelUnpack::WorkOn(Worker& w, EntryUnpacker& unpacker) {
     const std::size_t task = nextTask_.fetch_add(1);
     if (task >= tasks_.size() || stop_) break;
     for (const std::size_t job : tasks_[task]) {
-      if (job != tasks_[task].front() && unpacker.HasParked()) unpacker.SettleParked(w);
+      if (job != tasks_[task].front() && unpacker.SettleBefore(job)) unpacker.SettleParked(w);
       w.current = &logs_[job];
       const Unpacked outcome = stop_ ? Unpacked::No : unpacker.UnpackEntry(job);
       w.current = nullptr;

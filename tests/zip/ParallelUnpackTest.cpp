@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "BatchFlush.h"
 #include "ExtractFixture.h"
 #include "Extractor.h"
+#include "FailingDisk.h"
 #include "Process.h"
 #include "SameTarget.h"
 #include "TargetName.h"
@@ -241,14 +241,16 @@ std::int32_t CountFailures(UnzCallbackData* d, void* user) {
   return UNZ_REPLY_CONTINUE;
 }
 
-// A disk that fails the batch's flush: not one parked file may get its name, and each of its
-// entries is reported as not written, never counted as unpacked.
+// A disk on which every flush of a file fails: not one parked file may get its name, and each of
+// its entries is reported as not written, never counted as unpacked.
 TEST_F(ParkedFilesTest, AFailedFlushNamesNoneOfItsFilesAndSaysSo) {
-  fileio::FailBatchFlushesForTesting(true);
   std::vector<std::string> failures;
-  const std::int32_t unpacked =
-      UnpackInPlace(scratch / "many.zip", dest, &CountFailures, &failures);
-  fileio::FailBatchFlushesForTesting(false);
+  std::int32_t unpacked = 0;
+  {
+    FailingDisk disk;
+    disk.FailCall(fileio::SystemCall::FlushData, 0);
+    unpacked = UnpackInPlace(scratch / "many.zip", dest, &CountFailures, &failures);
+  }
 
   EXPECT_EQ(unpacked, 0);
   EXPECT_EQ(failures.size(), static_cast<std::size_t>(kEntries));
@@ -270,15 +272,21 @@ std::int32_t RunsOutOfMemoryLater(UnzCallbackData* d, void* user) {
 
 TEST_F(ParkedFilesTest, AnExceptionOnTheCallersThreadStopsTheWorkersFirst) {
   int calls = 0;
+  FailingDisk watched;  // fails nothing: it counts the folder flushes
   EXPECT_THROW(UnpackInPlace(scratch / "many.zip", dest, &RunsOutOfMemoryLater, &calls),
                std::bad_alloc);
   unz::SetUnpackWorkersForTesting(0);
+  int named = 0;
   for (int i = 0; i < kEntries; ++i) {
     const fs::path file = dest / "tex" / ("f" + std::to_string(i) + ".bmp");
     if (fs::exists(file)) {
+      ++named;
       EXPECT_EQ(ReadFile(file), Contents(i)) << "a named file is whole";
     }
   }
+  EXPECT_GT(named, 0) << "the workers named what they had complete";
+  EXPECT_EQ(watched.Calls(fileio::SystemCall::FlushFolder), 2)
+      << "the names reach the disk however the run ends: tex/ and the destination";
   EXPECT_EQ(Hidden(dest), std::vector<std::string>{});
 }
 

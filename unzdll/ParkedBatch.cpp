@@ -1,0 +1,73 @@
+#include "ParkedBatch.h"
+
+#include <utility>
+
+namespace k38::unz {
+
+bool ParkedBatch::Full() const {
+  return parked_.size() >= kMaxEntries || open_ >= openFiles_ || bytes_ >= kMaxBytes;
+}
+
+bool ParkedBatch::EndsAt(const TargetName& target) const {
+  if (parked_.empty()) return false;
+  const TargetName& last = parked_.back().entry.place->target;
+  return last.folders == target.folders && last.file == target.file;
+}
+
+// The write-out of the file added last starts only when the next one does not replace it: a
+// file dropped before its write-out costs no write and leaves nothing for its removal to wait
+// for.
+void ParkedBatch::Add(ParkedEntry entry, OutputFile file, std::uint64_t bytes, bool replacesLast) {
+  const std::size_t index = parked_.size();
+  if (!parked_.empty() && parked_.back().file) {
+    Parked& last = parked_.back();
+    if (replacesLast) {
+      last.file.reset();
+      last.replacedBy = index;
+      --open_;
+      bytes_ -= last.bytes;
+    } else {
+      last.file->StartWriteback();
+    }
+  }
+  parked_.push_back({std::move(entry), std::move(file), bytes, index});
+  ++open_;
+  bytes_ += bytes;
+}
+
+FlushedBatch ParkedBatch::Flush() {
+  if (!parked_.empty() && parked_.back().file) parked_.back().file->StartWriteback();
+  FlushedBatch batch;
+  batch.flushed_.reserve(parked_.size());
+  std::vector<std::size_t> standIn(parked_.size());
+  for (std::size_t i = parked_.size(); i-- > 0;) {
+    const std::size_t by = parked_[i].replacedBy;
+    standIn[i] = by == i ? i : standIn[by];
+  }
+  // In the order added, which is about the order their write-outs finish in.
+  for (std::size_t i = 0; i < parked_.size(); ++i) {
+    Parked& p = parked_[i];
+    FlushedBatch::Flushed flushed{std::move(p.entry), standIn[i], {}, {}};
+    if (p.file) flushed.file = std::move(*p.file).Flush(flushed.fate.error);
+    batch.flushed_.push_back(std::move(flushed));
+  }
+  parked_.clear();
+  open_ = 0;
+  bytes_ = 0;
+  return batch;
+}
+
+std::vector<SettledEntry> FlushedBatch::NameAll(bool replace) && {
+  for (std::size_t i = 0; i < flushed_.size(); ++i) {
+    Flushed& f = flushed_[i];
+    if (f.standIn == i && !f.fate.error) {
+      f.fate = Name(std::move(f.file), f.entry.place->target.file, replace);
+    }
+  }
+  std::vector<SettledEntry> settled;
+  settled.reserve(flushed_.size());
+  for (Flushed& f : flushed_) settled.push_back({std::move(f.entry), flushed_[f.standIn].fate});
+  return settled;
+}
+
+}  // namespace k38::unz
