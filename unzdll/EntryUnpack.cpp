@@ -47,7 +47,7 @@ bool Extraction::SettleBefore(std::size_t job) const {
 }
 
 void Extraction::SettleParked(ParkedEntrySettled& settled) {
-  for (SettledEntry& s : parked_.Flush().NameAll(Replace())) {
+  for (SettledEntry& s : parked_.Flush(*flushes_).NameAll(Replace())) {
     settled.Begin(s.entry.job);
     current_ = s.entry.shown;
     const ZipEntry& e = *s.entry.entry;

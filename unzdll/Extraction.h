@@ -126,6 +126,7 @@ class Extraction final : public EntryUnpacker {
   bool parks_ = false;                     // a worker's: complete files wait for a batch flush
   std::size_t job_ = 0;                    // the entry being worked on
   ParkedBatch parked_;
+  FlushPool* flushes_ = nullptr;  // a worker's: the run's
 };
 
 }  // namespace k38::unz

@@ -20,6 +20,9 @@ namespace {
 
 // Left to the rest of the program (the windows, the host's own files) whatever the limit.
 constexpr std::size_t kOpenFilesKept = 256;
+// How many of the workers' flushes may wait for the disk at once: beyond this the disk serves
+// them no faster.
+constexpr unsigned kFlushThreads = 32;
 
 // A parked file holds its handle until it is named, for its flush to report its own write-out
 // errors: the workers share half of what the process may still open, and where that is nothing
@@ -82,6 +85,7 @@ int32_t Extraction::UnpackOnWorkers(unsigned workers) {
     const ZipEntry& e = *selected_[i];
     jobs.push_back({Printable(e.name), e.uncompressedSize, groups[i], e.Encrypted()});
   }
+  FlushPool flushes(kFlushThreads);
   ParallelUnpack run(record_, cb_, std::move(jobs), workers);
   std::vector<std::unique_ptr<Extraction>> clones;
   std::vector<EntryUnpacker*> unpackers;
@@ -89,6 +93,7 @@ int32_t Extraction::UnpackOnWorkers(unsigned workers) {
   for (unsigned w = 0; w < workers; ++w) {
     clones.push_back(std::make_unique<Extraction>(*this, run.WorkerCallbacks(w)));
     clones.back()->parked_ = ParkedBatch(openFiles);
+    clones.back()->flushes_ = &flushes;
     unpackers.push_back(clones.back().get());
   }
   // The workers have stopped when Run returns or throws; what they named is flushed either way.

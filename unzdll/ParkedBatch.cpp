@@ -1,5 +1,6 @@
 #include "ParkedBatch.h"
 
+#include <exception>
 #include <utility>
 
 namespace k38::unz {
@@ -35,21 +36,31 @@ void ParkedBatch::Add(ParkedEntry entry, OutputFile file, std::uint64_t bytes, b
   bytes_ += bytes;
 }
 
-FlushedBatch ParkedBatch::Flush() {
+FlushedBatch ParkedBatch::Flush(FlushPool& pool) {
   if (!parked_.empty() && parked_.back().file) parked_.back().file->StartWriteback();
   FlushedBatch batch;
-  batch.flushed_.reserve(parked_.size());
-  std::vector<std::size_t> standIn(parked_.size());
+  batch.flushed_.resize(parked_.size());
+  std::vector<std::size_t> live;
   for (std::size_t i = parked_.size(); i-- > 0;) {
     const std::size_t by = parked_[i].replacedBy;
-    standIn[i] = by == i ? i : standIn[by];
+    batch.flushed_[i].standIn = by == i ? i : batch.flushed_[by].standIn;
+    if (parked_[i].file) live.push_back(i);
   }
-  // In the order added, which is about the order their write-outs finish in.
+  std::vector<std::exception_ptr> failures(live.size());
+  pool.RunAll(live.size(), [&](std::size_t k) {
+    const std::size_t i = live[k];
+    try {
+      FlushedBatch::Flushed& flushed = batch.flushed_[i];
+      flushed.file = std::move(*parked_[i].file).Flush(flushed.fate.error);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);  // what is not named is removed with the batch
+  }
   for (std::size_t i = 0; i < parked_.size(); ++i) {
-    Parked& p = parked_[i];
-    FlushedBatch::Flushed flushed{std::move(p.entry), standIn[i], {}, {}};
-    if (p.file) flushed.file = std::move(*p.file).Flush(flushed.fate.error);
-    batch.flushed_.push_back(std::move(flushed));
+    batch.flushed_[i].entry = std::move(parked_[i].entry);
   }
   parked_.clear();
   open_ = 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FlushPool.h"
 #include "OutputFile.h"
 #include "Placement.h"
 #include "ZipDirectory.h"
@@ -59,8 +60,9 @@ class ParkedBatch {
   /// Takes the complete, verified file of `entry` (of `bytes`). With `replacesLast` (EndsAt its
   /// target, in a run that replaces files) the file added last is dropped now.
   void Add(ParkedEntry entry, OutputFile file, std::uint64_t bytes, bool replacesLast);
-  /// Waits for each file's contents to reach the disk. The batch is empty afterwards.
-  FlushedBatch Flush();
+  /// Waits for each file's contents to reach the disk, the flushes under way together on
+  /// `pool`. The batch is empty afterwards.
+  FlushedBatch Flush(FlushPool& pool);
 
  private:
   struct Parked {
