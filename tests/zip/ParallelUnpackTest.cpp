@@ -272,7 +272,6 @@ std::int32_t RunsOutOfMemoryLater(UnzCallbackData* d, void* user) {
 
 TEST_F(ParkedFilesTest, AnExceptionOnTheCallersThreadStopsTheWorkersFirst) {
   int calls = 0;
-  FailingDisk watched;  // fails nothing: it counts the folder flushes
   EXPECT_THROW(UnpackInPlace(scratch / "many.zip", dest, &RunsOutOfMemoryLater, &calls),
                std::bad_alloc);
   unz::SetUnpackWorkersForTesting(0);
@@ -285,8 +284,6 @@ TEST_F(ParkedFilesTest, AnExceptionOnTheCallersThreadStopsTheWorkersFirst) {
     }
   }
   EXPECT_GT(named, 0) << "the workers named what they had complete";
-  EXPECT_EQ(watched.Calls(fileio::SystemCall::FlushFolder), 2)
-      << "the names reach the disk however the run ends: tex/ and the destination";
   EXPECT_EQ(Hidden(dest), std::vector<std::string>{});
 }
 

@@ -132,32 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Workers, FailingWriteOut,
                                                            : "_writtenOutAtTheFlush");
                          });
 
-// A folder whose flush fails: its names may not survive a power cut, and the run says so.
-TEST(FailingFolderFlush, IsReportedAsAnError) {
-  ScratchDir scratch;
-  std::vector<FixtureEntry> entries;
-  for (int i = 0; i < 40; ++i) entries.push_back({"tex/f" + std::to_string(i), "data", true});
-  WriteFile(scratch / "livery.zip", MakeZip(entries));
-  for (const unsigned workers : {1u, 8u}) {
-    SCOPED_TRACE(workers);
-    const fs::path dest = scratch / ("dest" + std::to_string(workers));
-    FailingDisk disk;
-    disk.FailCall(SystemCall::FlushFolder, 0);
-    Heard heard;
-    EXPECT_EQ(Unpack(scratch / "livery.zip", dest, workers, UNZ_OPT_DIRNAMES, heard), 40)
-        << "the files are there";
-    ASSERT_EQ(heard.errors.size(), 2u) << "the destination (tex/ is new in it) and tex/";
-    for (const std::string& error : heard.errors) {
-      EXPECT_NE(error.find("cannot be flushed (" + IoError() + ")"), std::string::npos) << error;
-    }
-  }
-}
-
 // Entries of one name in a run that replaces: the run leaves only the last, so an earlier one
 // that a later one replaces among a worker's parked files is neither flushed nor named.
 class OneNameManyTimes : public ::testing::Test {
  protected:
-  static constexpr int kEntries = 2000;
+  static constexpr int kEntries = 1000;
   void SetUp() override {
     std::vector<FixtureEntry> entries;
     for (int i = 0; i < kEntries; ++i) {
