@@ -82,6 +82,14 @@ FileError File::FlushData() {
                          ResultOf(::fdatasync(static_cast<int>(handle_))));
 }
 
+FileError File::WaitForWriteback() {
+  constexpr unsigned kWriteAndWait =
+      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  return AfterSystemCall(
+      SystemCall::WaitWriteback, handle_,
+      ResultOf(::sync_file_range(static_cast<int>(handle_), 0, 0, kWriteAndWait)));
+}
+
 void File::StartWriteback(std::uint64_t offset, std::uint64_t length) noexcept {
   [[maybe_unused]] const int ignored =
       ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset),

@@ -90,6 +90,9 @@ FileError File::FlushData() {
       ::FlushFileBuffers(ToHandle(handle_)) ? FileError() : FileError::LastSystemError());
 }
 
+// No wait for the write-out alone: FlushFileBuffers does it with the rest.
+FileError File::WaitForWriteback() { return {}; }
+
 // The system's lazy writer starts on its own; there is no call to start it for one range.
 void File::StartWriteback(std::uint64_t, std::uint64_t) noexcept {}
 

@@ -17,6 +17,7 @@ enum class SystemCall {
   Open,            ///< an existing file was opened (File::OpenForReading)
   Write,           ///< `data` was written (File::WriteAll)
   StartWriteback,  ///< the file's write-out was started (File::StartWriteback)
+  WaitWriteback,   ///< the file's write-out was waited for (File::WaitForWriteback)
   FlushData,       ///< the file's data were flushed (File::FlushData)
   Flush,           ///< the file's data and metadata were flushed (File::Flush)
   FlushFolder,     ///< a folder's entries were flushed (Folder::Flush, where it is a call)

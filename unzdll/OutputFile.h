@@ -34,6 +34,9 @@ class OutputFile {
   /// Starts the write-out of what is written and not yet on its way to the disk, without
   /// waiting, so that the flush later has little left to wait for.
   void StartWriteback();
+  /// Waits until the contents are written out, through this file's own handle (the disk's
+  /// cache and the metadata are Flush's), reporting a write-out error as Flush would.
+  fileio::FileError WaitForWriteback() { return temp_.Contents().WaitForWriteback(); }
   /// Waits until the contents are on the disk, through this file's own handle, so that a
   /// write-out error reported is this file's. On failure `error` says why and the file is gone.
   FlushedFile Flush(fileio::FileError& error) &&;

@@ -40,11 +40,22 @@ FlushedBatch ParkedBatch::Flush(FlushPool& pool) {
   if (!parked_.empty() && parked_.back().file) parked_.back().file->StartWriteback();
   FlushedBatch batch;
   batch.flushed_.resize(parked_.size());
-  std::vector<std::size_t> live;
   for (std::size_t i = parked_.size(); i-- > 0;) {
     const std::size_t by = parked_[i].replacedBy;
     batch.flushed_[i].standIn = by == i ? i : batch.flushed_[by].standIn;
-    if (parked_[i].file) live.push_back(i);
+  }
+  // The data first, one file after the other (their write-outs are under way or done), so that
+  // the flushes after it find nothing to write and reach the disk's cache flush together.
+  std::vector<std::size_t> live;
+  for (std::size_t i = 0; i < parked_.size(); ++i) {
+    if (!parked_[i].file) continue;
+    FileFate& fate = batch.flushed_[i].fate;
+    fate.error = parked_[i].file->WaitForWriteback();
+    if (fate.error) {
+      parked_[i].file.reset();
+    } else {
+      live.push_back(i);
+    }
   }
   std::vector<std::exception_ptr> failures(live.size());
   pool.RunAll(live.size(), [&](std::size_t k) {

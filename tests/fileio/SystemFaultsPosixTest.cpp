@@ -65,7 +65,7 @@ TEST(FailingDiskPosix, AnErrorNoOneHasSeenReachesADescriptionOpenedLater) {
 
   TempFile sound = files.Written("good data");
   EXPECT_FALSE(sound.Contents().FlushData()) << "another file's write-out is its own";
-  EXPECT_EQ(disk.ReportedWriteOutErrors(), 2);
+  EXPECT_EQ(disk.ReportedErrors(), 2);
 }
 
 }  // namespace

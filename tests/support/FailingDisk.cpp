@@ -8,6 +8,14 @@ using fileio::SystemCall;
 void FailingDisk::FailWriteOutOfFilesHolding(std::string marker, std::errc error) {
   const std::lock_guard<std::mutex> lock(mutex_);
   marker_ = std::move(marker);
+  markerFailsFlushes_ = false;
+  markerError_ = error;
+}
+
+void FailingDisk::FailFlushesOfFilesHolding(std::string marker, std::errc error) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  marker_ = std::move(marker);
+  markerFailsFlushes_ = true;
   markerError_ = error;
 }
 
@@ -27,7 +35,7 @@ int FailingDisk::Calls(SystemCall call) const {
   return found == calls_.end() ? 0 : found->second;
 }
 
-int FailingDisk::ReportedWriteOutErrors() const {
+int FailingDisk::ReportedErrors() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return reported_;
 }
@@ -83,7 +91,7 @@ FileError FailingDisk::After(const fileio::SystemCallSeen& seen, FileError real)
       Inode& inode = inodes_[key];
       inode.dirty = true;
       if (!marker_.empty() && seen.data.find(marker_) != std::string_view::npos) {
-        inode.failing = true;
+        (markerFailsFlushes_ ? inode.flushFailing : inode.failing) = true;
         inode.error = markerError_;
       }
       break;
@@ -91,9 +99,16 @@ FileError FailingDisk::After(const fileio::SystemCallSeen& seen, FileError real)
     case SystemCall::StartWriteback:
       WriteOut(inodes_[key]);
       break;
+    case SystemCall::WaitWriteback:
+      if (!real) faulted = OnFlush(seen);
+      break;
     case SystemCall::FlushData:
     case SystemCall::Flush:
       if (!real) faulted = OnFlush(seen);
+      if (!real && !faulted && inodes_[key].flushFailing) {
+        ++reported_;
+        faulted = FileError(std::make_error_code(inodes_[key].error));
+      }
       break;
     case SystemCall::Close:
       open_.erase(seen.handle);

@@ -1,13 +1,14 @@
 // The library on a disk that fails below the file layer (FailingDisk), on the caller's thread
-// alone and on 2, 4 and 8 workers: every file whose write-out fails is refused with the system's
-// reason and never named, every other file is named whole, and the count and the messages say
-// exactly that. The write-out errors follow Linux's rule (each open file description is told
-// once), so a flush that shared a descriptor with another worker, or one whose result was
-// ignored, names damaged files here.
+// alone and on 2, 4 and 8 workers: every file whose write-out or flush fails is refused with the
+// system's reason and never named, every other file is named whole, and the count and the
+// messages say exactly that. The write-out errors follow Linux's rule (each open file
+// description is told once), so a flush that shared a descriptor with another worker, or one
+// whose result was ignored, names damaged files here.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -71,8 +72,17 @@ const std::string& IoError() {
   return text;
 }
 
-// 300 files of 16 KiB, as a livery's textures; every seventh one's write-out fails.
-class FailingWriteOut : public ::testing::TestWithParam<std::tuple<unsigned, bool>> {
+// Where the disk fails a marked file.
+enum class Fault {
+  WriteOutAtTheFlush,  // its write-out fails when the library waits for it
+  WriteOutEarly,       // the system's flusher meets the failure first, at any moment
+  FlushItself,         // its data are written out, its flush fails (metadata, the disk's cache)
+};
+const char* const kFaultNames[] = {"writeOutAtTheFlush", "writeOutEarly", "flushItself"};
+std::ostream& operator<<(std::ostream& o, Fault f) { return o << kFaultNames[static_cast<int>(f)]; }
+
+// 300 files of 16 KiB, as a livery's textures; every seventh one fails.
+class FailingWriteOut : public ::testing::TestWithParam<std::tuple<unsigned, Fault>> {
  protected:
   static constexpr int kFiles = 300;
   static bool Fails(int i) { return i % 7 == 3; }
@@ -91,13 +101,17 @@ class FailingWriteOut : public ::testing::TestWithParam<std::tuple<unsigned, boo
 };
 
 TEST_P(FailingWriteOut, EveryFailedFileIsRefusedWithItsReasonAndNoneIsNamed) {
-  const auto [workers, flusherRuns] = GetParam();
+  const auto [workers, fault] = GetParam();
   const fs::path dest = scratch / "dest";
   FailingDisk disk;
-  disk.FailWriteOutOfFilesHolding(kMarker);
+  if (fault == Fault::FlushItself) {
+    disk.FailFlushesOfFilesHolding(kMarker);
+  } else {
+    disk.FailWriteOutOfFilesHolding(kMarker);
+  }
   Heard heard;
   heard.disk = &disk;
-  heard.flusherRuns = flusherRuns;
+  heard.flusherRuns = fault == Fault::WriteOutEarly;
   const std::int32_t unpacked =
       Unpack(scratch / "livery.zip", dest, workers, UNZ_OPT_OVERWRITE, heard);
 
@@ -106,7 +120,7 @@ TEST_P(FailingWriteOut, EveryFailedFileIsRefusedWithItsReasonAndNoneIsNamed) {
     SCOPED_TRACE(Name(i));
     const fs::path file = dest / Name(i);
     if (Fails(i)) {
-      EXPECT_FALSE(fs::exists(file)) << "a file whose write-out failed has no name";
+      EXPECT_FALSE(fs::exists(file)) << "a file whose write-out or flush failed has no name";
       EXPECT_EQ(heard.failed[Name(i)], "it cannot be written (" + IoError() + ")")
           << "refused with the system's reason";
       EXPECT_EQ(heard.unpacked.count(Name(i)), 0u);
@@ -120,17 +134,21 @@ TEST_P(FailingWriteOut, EveryFailedFileIsRefusedWithItsReasonAndNoneIsNamed) {
   EXPECT_EQ(heard.unpacked.size(), static_cast<std::size_t>(sound));
   EXPECT_EQ(heard.errors.size(), static_cast<std::size_t>(kFiles - sound))
       << "each refusal is an error, so the install is not called finished";
-  EXPECT_EQ(disk.ReportedWriteOutErrors(), kFiles - sound) << "each error was its file's";
+  EXPECT_EQ(disk.ReportedErrors(), kFiles - sound) << "each error was its file's, told once";
   EXPECT_EQ(HiddenFiles(dest), std::vector<std::string>{});
 }
 
+std::string RowName(const ::testing::TestParamInfo<FailingWriteOut::ParamType>& info) {
+  return std::to_string(std::get<0>(info.param)) + "workers_" +
+         kFaultNames[static_cast<int>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, FailingWriteOut,
-                         ::testing::Combine(::testing::Values(1u, 2u, 4u, 8u), ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::to_string(std::get<0>(info.param)) + "workers" +
-                                  (std::get<1>(info.param) ? "_writtenOutEarly"
-                                                           : "_writtenOutAtTheFlush");
-                         });
+                         ::testing::Combine(::testing::Values(1u, 2u, 4u, 8u),
+                                            ::testing::Values(Fault::WriteOutAtTheFlush,
+                                                              Fault::WriteOutEarly,
+                                                              Fault::FlushItself)),
+                         RowName);
 
 // Entries of one name in a run that replaces: the run leaves only the last, so an earlier one
 // that a later one replaces among a worker's parked files is neither flushed nor named.
