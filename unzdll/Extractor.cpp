@@ -20,8 +20,8 @@ namespace {
 
 // Left to the rest of the program (the windows, the host's own files) whatever the limit.
 constexpr std::size_t kOpenFilesKept = 256;
-// How many of the workers' flushes may wait for the disk at once: beyond this the disk serves
-// them no faster.
+// How many of the workers' flushes may wait for the disk at once: enough that a batch's flushes
+// reach the disk together, few enough that on one or two cores their hand-overs cost little.
 constexpr unsigned kFlushThreads = 32;
 
 // A parked file holds its handle until it is named, for its flush to report its own write-out
@@ -46,11 +46,11 @@ int32_t Extraction::Run() {
   try {
     unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
   } catch (...) {
-    // What was named stays; its names reach the disk all the same. The first error is the
-    // run's, whatever the flush's report meets.
+    // What was named stays; its names reach the disk all the same.
     try {
       FlushChangedFolders();
-    } catch (...) {  // NOLINT(bugprone-empty-catch)
+    } catch (...) {
+      // The first error is the run's, whatever the flush's report meets.
     }
     throw;
   }

@@ -89,7 +89,7 @@ class FailingWriteOut : public ::testing::TestWithParam<std::tuple<unsigned, Fau
   static std::string Name(int i) { return "tex" + std::to_string(i) + ".bmp"; }
   static std::string Contents(int i) {
     std::string data = (Fails(i) ? kMarker : "sound") + std::to_string(i);
-    data.resize(16 * 1024, static_cast<char>('a' + i % 26));
+    data.resize(std::size_t{16} * 1024, static_cast<char>('a' + i % 26));
     return data;
   }
   void SetUp() override {
