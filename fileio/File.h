@@ -51,8 +51,16 @@ class File {
                      FileError& error) const;
   /// Appends all `length` bytes at the current position, retrying short and interrupted writes.
   FileError WriteAll(const void* data, std::size_t length);
-  /// Waits until the contents are on the disk.
+  /// Waits until the contents and all of the file's metadata are on the disk.
   FileError Flush();
+  /// Waits until the contents, and what is needed to read them back (the size, where they lie),
+  /// are on the disk; not the times. Reports a write-out error of the file since it was opened
+  /// through this handle, also one the system met before the call.
+  FileError FlushData();
+  /// Waits until what was written is written out, as FlushData does but without the metadata
+  /// and the disk's own cache, and reports a write-out error as FlushData does (then FlushData
+  /// no longer does). Where the system has no such wait it does nothing and FlushData does all.
+  FileError WaitForWriteback();
   /// Asks the system to start writing `length` bytes from `offset` (0: to the end) to the disk
   /// without waiting, so that a later flush has little left to wait for. Only a hint: the
   /// system may decline, and nothing is reported.

@@ -6,6 +6,7 @@
 #include "File.h"
 #include "HandleIdentity_win32.h"
 #include "LongPath_win32.h"
+#include "SystemFaults.h"
 
 namespace k38::fileio {
 
@@ -31,7 +32,7 @@ File File::OpenForReading(const std::filesystem::path& path, FileError& error) {
     error = FileError::NotRegularFile(true);
     return {};
   }
-  error = {};
+  if ((error = AfterSystemCall(SystemCall::Open, file.handle_, {}))) return {};
   return file;
 }
 
@@ -62,22 +63,36 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t length,
 
 FileError File::WriteAll(const void* data, std::size_t length) {
   const auto* p = static_cast<const char*>(data);
-  while (length > 0) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
+  std::size_t left = length;
+  while (left > 0) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
     DWORD written = 0;
     if (!::WriteFile(ToHandle(handle_), p, want, &written, nullptr)) {
       return FileError::LastSystemError();
     }
     if (written == 0) return FileError(std::make_error_code(std::errc::io_error));
     p += written;
-    length -= written;
+    left -= written;
   }
-  return {};
+  return AfterSystemCall(SystemCall::Write, handle_, {},
+                         std::string_view(static_cast<const char*>(data), length));
 }
 
 FileError File::Flush() {
-  return ::FlushFileBuffers(ToHandle(handle_)) ? FileError() : FileError::LastSystemError();
+  return AfterSystemCall(
+      SystemCall::Flush, handle_,
+      ::FlushFileBuffers(ToHandle(handle_)) ? FileError() : FileError::LastSystemError());
 }
+
+// The system has no flush of the data alone.
+FileError File::FlushData() {
+  return AfterSystemCall(
+      SystemCall::FlushData, handle_,
+      ::FlushFileBuffers(ToHandle(handle_)) ? FileError() : FileError::LastSystemError());
+}
+
+// No wait for the write-out alone: FlushFileBuffers does it with the rest.
+FileError File::WaitForWriteback() { return {}; }
 
 // The system's lazy writer starts on its own; there is no call to start it for one range.
 void File::StartWriteback(std::uint64_t, std::uint64_t) noexcept {}
@@ -98,8 +113,16 @@ FileError File::SetModificationTime(std::int64_t seconds, long nanoseconds) {
 
 FileError File::Close() {
   if (!IsOpen()) return {};
+  FileError faulted = AfterSystemCall(SystemCall::Close, handle_, {});
   const HANDLE handle = ToHandle(std::exchange(handle_, kNoHandle));
-  return ::CloseHandle(handle) ? FileError() : FileError::LastSystemError();
+  if (!::CloseHandle(handle)) return FileError::LastSystemError();
+  return faulted;
+}
+
+FileIdentity IdentityForFaults(NativeHandle handle) {
+  FileIdentity identity;
+  if (IdentityOfHandle(ToHandle(handle), identity)) return {};
+  return identity;
 }
 
 }  // namespace k38::fileio

@@ -9,6 +9,7 @@
 
 #include "Folder.h"
 #include "StatIdentity_posix.h"
+#include "SystemFaults.h"
 
 namespace k38::fileio {
 
@@ -112,7 +113,8 @@ std::size_t Folder::NameMax() const {
 }
 
 FileError Folder::Flush() const {
-  return ::fsync(Fd(handle_)) == 0 ? FileError() : FileError::LastSystemError();
+  return AfterSystemCall(SystemCall::FlushFolder, handle_,
+                         ::fsync(Fd(handle_)) == 0 ? FileError() : FileError::LastSystemError());
 }
 
 }  // namespace k38::fileio

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Process.h"
+#include "SystemFaults.h"
 #include "TempFile.h"
 
 namespace k38::fileio {
@@ -54,7 +55,7 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
     const int fd = ::openat(Fd(folder.Native()), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       temp.file_ = File(fd);
-      error = {};
+      if ((error = AfterSystemCall(SystemCall::Create, fd, {}))) return {};
       return temp;
     }
     if (!UnnamedUnsupported(errno)) {
@@ -70,7 +71,7 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
     if (fd >= 0) {
       temp.file_ = File(fd);
       temp.name_ = name;
-      error = {};
+      if ((error = AfterSystemCall(SystemCall::Create, fd, {}))) return {};
       return temp;
     }
     if (errno != EEXIST) {

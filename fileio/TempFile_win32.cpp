@@ -9,6 +9,7 @@
 #include "HandleIdentity_win32.h"
 #include "InUseRetry.h"
 #include "RelativeOpen_win32.h"
+#include "SystemFaults.h"
 #include "TempFile.h"
 
 // Windows has no unnamed files: the temporary file is always named "<prefix><pid>-<random>",
@@ -128,7 +129,7 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
     if (handle != INVALID_HANDLE_VALUE) {
       temp.file_ = File(FromHandle(handle));
       temp.name_ = name;
-      error = {};
+      if ((error = AfterSystemCall(SystemCall::Create, FromHandle(handle), {}))) return {};
       return temp;
     }
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {

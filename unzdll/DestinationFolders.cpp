@@ -1,5 +1,6 @@
 #include "DestinationFolders.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "OutputFile.h"
@@ -29,14 +30,19 @@ void DestinationFolders::Merge(DestinationFolders& other) {
   cleaned_.merge(other.cleaned_);
 }
 
-void DestinationFolders::FlushChanged() {
+std::vector<DestinationFolders::Unflushed> DestinationFolders::FlushChanged() {
+  std::vector<Unflushed> failed;
   for (const std::vector<std::string>& chain : changed_) {
     fileio::FileError error;
     const fileio::Folder below = Open(chain, error);
-    if (!error) {
-      [[maybe_unused]] const fileio::FileError ignored = Within(below).Flush();
-    }
+    if (!error) error = Within(below).Flush();
+    if (!error) continue;
+    std::filesystem::path path = destination_.Path();
+    for (const std::string& name : chain) path /= name;
+    failed.push_back({path.string(), error});
   }
+  changed_.clear();
+  return failed;
 }
 
 }  // namespace k38::unz

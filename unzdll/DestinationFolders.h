@@ -29,8 +29,14 @@ class DestinationFolders {
   void Changed(const std::vector<std::string>& chain) { changed_.insert(chain); }
   /// Takes over what `other` (a worker's, of the same destination) recorded.
   void Merge(DestinationFolders& other);
+  /// A folder whose new names may not have reached the disk.
+  struct Unflushed {
+    std::string path;  ///< as the folder was opened
+    fileio::FileError error;
+  };
   /// The names given during the run reach the disk with one flush per folder, not one per file.
-  void FlushChanged();
+  /// Returns the folders whose flush (or opening for it) failed, with the system's reason.
+  std::vector<Unflushed> FlushChanged();
 
  private:
   const fileio::Folder& destination_;

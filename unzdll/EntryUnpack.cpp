@@ -1,5 +1,5 @@
 // One entry of a run: every check that needs no decompression, the decoding into a new file,
-// and its name, given at once or, on a worker, after the batch of parked files is flushed.
+// and its name, given once the file is flushed on its own or, on a worker, with its batch.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "BatchFlush.h"
 #include "EntryAttributes.h"
 #include "EntryData.h"
 #include "EntryPassword.h"
@@ -26,10 +25,6 @@ constexpr std::uint64_t kDescriptorRoom = 24;
 // How much longer a local header's extra fields may be than the central record's, for the
 // prefetch to take in the whole entry (writers put longer time fields in the local header).
 constexpr std::uint64_t kLocalExtraRoom = 1024;
-// A worker's parked files are flushed together once there are this many or this much: enough
-// that one flush serves many small files, few enough that their messages are not long delayed.
-constexpr std::size_t kParkedFiles = 256;
-constexpr std::uint64_t kParkedBytes = std::uint64_t{64} * 1024 * 1024;
 
 }  // namespace
 
@@ -45,45 +40,24 @@ Unpacked Extraction::UnpackEntry(std::size_t job) {
   return Unpack(e);
 }
 
-bool Extraction::ParkedBatchFull() const {
-  return parked_.size() >= kParkedFiles || parkedBytes_ >= kParkedBytes;
+// Only a file that lands where the file parked last does may follow it unsettled (replacing it
+// in the batch): any other member of the group finds the disk as the parked ones leave it.
+bool Extraction::SettleBefore(std::size_t job) const {
+  return !parked_.Empty() &&
+         !(Replace() && parked_.EndsAt(MakeTargetName(selected_[job]->name, KeepFolders())));
 }
 
 void Extraction::SettleParked(ParkedEntrySettled& settled) {
-  const fileio::FileError flushed = FlushParked();
-  for (ParkedFile& p : parked_) {
-    settled.Begin(p.job);
-    current_ = p.shown;
-    bool ok = false;
-    if (flushed) {
-      Refuse(*p.entry, "it cannot be written (" + flushed.Message() + ")");
-    } else {
-      std::string why;
-      switch (Commit(*p.entry, *p.place, p.out, why)) {
-        case Written::Done:
-          ReportUnpacked(*p.entry);
-          ok = true;
-          break;
-        case Written::Failed:
-          Refuse(*p.entry, why);
-          break;
-        case Written::Kept:
-        case Written::Parked:
-          break;
-      }
-    }
-    settled.End(p.job, ok);
+  for (SettledEntry& s : parked_.Flush(*flushes_).NameAll(Replace())) {
+    settled.Begin(s.entry.job);
+    current_ = s.entry.shown;
+    const ZipEntry& e = *s.entry.entry;
+    std::string why;
+    const Written written = Settle(e, *s.entry.place, s.fate, why);
+    if (written == Written::Done) ReportUnpacked(e);
+    if (written == Written::Failed) Refuse(e, why);
+    settled.End(s.entry.job, written == Written::Done);
   }
-  parked_.clear();  // files not named are removed with their objects
-  parkedBytes_ = 0;
-  openParked_ = 0;
-}
-
-// The destination first: it was opened before any file of the run was written.
-fileio::FileError Extraction::FlushParked() const {
-  std::vector<const fileio::Folder*> folders{&destination_};
-  for (const ParkedFile& p : parked_) folders.push_back(&folders_.Within(p.place->below));
-  return fileio::FlushBatch(folders);
 }
 
 void Extraction::Refuse(const ZipEntry& e, const std::string& why) {
@@ -258,32 +232,31 @@ Extraction::Written Extraction::WriteFile(const ZipEntry& e, std::unique_ptr<Pla
     out.SetModificationTime(archive_entry_mtime(ae), archive_entry_mtime_nsec(ae));
   }
   out.GiveAttributes(EntryAttributes(e));
-  if (!parks_) return Commit(e, *place, out, why);
-  const bool keepOpen = openParked_ < openParkedBudget_;
-  if ((error = out.Park(keepOpen))) {
-    why = "it cannot be written (" + error.Message() + ")";
-    return Written::Failed;
+  if (!parks_) {
+    return Settle(e, *place, FlushAndName(std::move(out), place->target.file, Replace()), why);
   }
-  if (keepOpen) ++openParked_;
-  parkedBytes_ += e.uncompressedSize;
-  parked_.push_back({job_, &e, current_, std::move(place), std::move(out)});
+  const bool replacesLast = Replace() && parked_.EndsAt(place->target);
+  parked_.Add({job_, &e, current_, std::move(place)}, std::move(out), e.uncompressedSize,
+              replacesLast);
   return Written::Parked;
 }
 
-Extraction::Written Extraction::Commit(const ZipEntry& e, const Placement& place, OutputFile& out,
-                                       std::string& why) {
-  fileio::FileError error;
-  switch (out.CommitAs(place.target.file, Replace(), error)) {
-    case OutputFile::Commit::Done:
+Extraction::Written Extraction::Settle(const ZipEntry& e, const Placement& place,
+                                       const FileFate& fate, std::string& why) {
+  switch (fate.kind) {
+    case FileFate::Kind::Named:
       folders_.Changed(place.target.folders);
       return Written::Done;
-    case OutputFile::Commit::Kept:
+    case FileFate::Kind::Kept:
       Kept(e, place.target.file);
       return Written::Kept;
-    case OutputFile::Commit::Failed:
+    case FileFate::Kind::NotFlushed:
+      why = "it cannot be written (" + fate.error.Message() + ")";
+      break;
+    case FileFate::Kind::NotNamed:
+      why = NamingRefusal(fate.error, place.target.file);
       break;
   }
-  why = NamingRefusal(error, place.target.file);
   return Written::Failed;
 }
 

@@ -21,6 +21,8 @@
 #include "Folder.h"
 #include "OutputFile.h"
 #include "ParallelUnpack.h"
+#include "ParkedBatch.h"
+#include "Placement.h"
 #include "TargetName.h"
 #include "UnzDll.h"
 #include "ZipDirectory.h"
@@ -31,23 +33,6 @@ struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
-
-// Where an entry's file goes, once every check that needs no decompression has passed.
-struct Placement {
-  TargetName target;
-  fileio::Folder below;  // open when the file goes into a folder below the destination
-  LocalHeaderResult local;
-};
-
-// A complete file under a hidden name, waiting for its batch's flush to be named. The placement
-// is kept where it is: the file refers to its folder.
-struct ParkedFile {
-  std::size_t job = 0;
-  const ZipEntry* entry = nullptr;
-  std::string shown;
-  std::unique_ptr<Placement> place;
-  OutputFile out;
-};
 
 class Extraction final : public EntryUnpacker {
  public:
@@ -75,8 +60,9 @@ class Extraction final : public EntryUnpacker {
 
   int32_t Run();
   Unpacked UnpackEntry(std::size_t job) override;
-  bool HasParked() const override { return !parked_.empty(); }
-  bool ParkedBatchFull() const override;
+  bool HasParked() const override { return !parked_.Empty(); }
+  bool ParkedBatchFull() const override { return parked_.Full(); }
+  bool SettleBefore(std::size_t job) const override;
   void SettleParked(ParkedEntrySettled& settled) override;
 
  private:
@@ -100,6 +86,9 @@ class Extraction final : public EntryUnpacker {
   // Tells which unpacked entries a later one replaced on disk (ReplacedEntries.cpp); returns how
   // many.
   int32_t ReportReplaced();
+  // Every folder that got new names, flushed once, however the unpacking ended; a failure is
+  // reported.
+  void FlushChangedFolders();
   bool KeepFolders() const { return (record_.options & UNZ_OPT_DIRNAMES) != 0; }
   bool Replace() const { return (record_.options & UNZ_OPT_OVERWRITE) != 0; }
 
@@ -111,14 +100,14 @@ class Extraction final : public EntryUnpacker {
   static ArchivePtr NewReader(const ZipEntry& e);
   // The entry's header as the engine reads it; null after a refusal.
   struct archive_entry* ReadOnlyHeader(const ZipEntry& e, EntryView& view, struct archive* a);
-  // Unpacks into a new file and names it, or, on a worker, parks it with `place`. Failed sets
-  // `why`, and `inData` when the engine failed on the entry's data (decompression, CRC,
-  // authentication code) rather than the disk.
+  // Unpacks into a new file, flushes and names it, or, on a worker, parks it with `place`.
+  // Failed sets `why`, and `inData` when the engine failed on the entry's data (decompression,
+  // CRC, authentication code) rather than the disk.
   Written WriteFile(const ZipEntry& e, std::unique_ptr<Placement>& place, struct archive* a,
                     struct archive_entry* ae, std::string& why, bool& inData);
-  // Names the complete file. Failed sets `why`.
-  Written Commit(const ZipEntry& e, const Placement& place, OutputFile& out, std::string& why);
-  fileio::FileError FlushParked() const;
+  // What `fate` means for the entry: Done (its folder recorded as changed), Kept (reported), or
+  // Failed with `why`.
+  Written Settle(const ZipEntry& e, const Placement& place, const FileFate& fate, std::string& why);
   void Refuse(const ZipEntry& e, const std::string& why);
   void Kept(const ZipEntry& e, const std::string& file);
   // An extra field that cannot be parsed was left out of what the engine sees.
@@ -144,10 +133,8 @@ class Extraction final : public EntryUnpacker {
   bool parks_ = false;                     // a worker's: complete files wait for a batch flush
   bool inTurn_ = false;                    // no workers: parked files would not fit
   std::size_t job_ = 0;                    // the entry being worked on
-  std::vector<ParkedFile> parked_;
-  std::uint64_t parkedBytes_ = 0;
-  std::size_t openParked_ = 0;        // parked files still open
-  std::size_t openParkedBudget_ = 0;  // how many may be
+  ParkedBatch parked_;
+  FlushPool* flushes_ = nullptr;  // a worker's: the run's
 };
 
 }  // namespace k38::unz

@@ -1,5 +1,6 @@
 #include "Extractor.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,14 +21,17 @@ namespace {
 
 // Left to the rest of the program (the windows, the host's own files) whatever the limit.
 constexpr std::size_t kOpenFilesKept = 256;
+// How many of the workers' flushes may wait for the disk at once: enough that a batch's flushes
+// reach the disk together, few enough that on one or two cores their hand-overs cost little.
+constexpr unsigned kFlushThreads = 32;
 
-// A parked file kept open is named in one step instead of two (a hidden name, then its own), but
-// holds a handle until its batch is flushed: the workers share half of what the process may
-// still open.
+// A parked file holds its handle until it is named, for its flush to report its own write-out
+// errors: the workers share half of what the process may still open, and where that is nothing
+// each file is flushed and named on its own.
 std::size_t OpenParkedFilesPerWorker(unsigned workers) {
   const std::size_t limit = fileio::OpenFileLimit();
-  if (limit <= kOpenFilesKept || workers == 0) return 0;
-  return (limit - kOpenFilesKept) / 2 / workers;
+  if (limit <= kOpenFilesKept || workers == 0) return 1;
+  return std::max<std::size_t>(1, (limit - kOpenFilesKept) / 2 / workers);
 }
 
 }  // namespace
@@ -40,12 +44,32 @@ int32_t Extraction::Run() {
   if (!Fits()) return UNZ_ERR_NO_SPACE;
   const unsigned workers = inTurn_ ? 0 : UnpackWorkers(selected_.size(), cb_.runTotal);
   unpacked_.assign(selected_.size(), false);
-  const int32_t unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
+  int32_t unpacked = 0;
+  try {
+    unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
+  } catch (...) {
+    // What was named stays; its names reach the disk all the same.
+    try {
+      FlushChangedFolders();
+    } catch (...) {
+      // The first error is the run's, whatever the flush's report meets.
+    }
+    throw;
+  }
   // Counted as the files the run left: an entry a later one replaced is not among them.
   const int32_t replaced = ReportReplaced();
-  folders_.FlushChanged();
+  FlushChangedFolders();
   cb_.Progress(nullptr, 0, 0);
   return unpacked - replaced;
+}
+
+void Extraction::FlushChangedFolders() {
+  for (const DestinationFolders::Unflushed& folder : folders_.FlushChanged()) {
+    cb_.Message(UNZ_MSG_ERROR, nullptr,
+                "The names given in " + Quoted(folder.path) +
+                    " may not survive a power cut: the folder cannot be flushed (" +
+                    folder.error.Message() + ").");
+  }
 }
 
 int32_t Extraction::UnpackInTurn() {
@@ -66,18 +90,27 @@ int32_t Extraction::UnpackOnWorkers(unsigned workers) {
     const ZipEntry& e = *selected_[i];
     jobs.push_back({Printable(e.name), e.uncompressedSize, groups[i], e.Encrypted()});
   }
+  FlushPool flushes(kFlushThreads);
   ParallelUnpack run(record_, cb_, std::move(jobs), workers);
   std::vector<std::unique_ptr<Extraction>> clones;
   std::vector<EntryUnpacker*> unpackers;
-  const std::size_t openBudget = OpenParkedFilesPerWorker(workers);
+  const std::size_t openFiles = OpenParkedFilesPerWorker(workers);
   for (unsigned w = 0; w < workers; ++w) {
     clones.push_back(std::make_unique<Extraction>(*this, run.WorkerCallbacks(w)));
-    clones.back()->openParkedBudget_ = openBudget;
+    clones.back()->parked_ = ParkedBatch(openFiles);
+    clones.back()->flushes_ = &flushes;
     unpackers.push_back(clones.back().get());
   }
+  // The workers have stopped when Run returns or throws; what they named is flushed either way.
+  struct MergeFolders {
+    Extraction& main;
+    const std::vector<std::unique_ptr<Extraction>>& clones;
+    ~MergeFolders() {
+      for (const auto& clone : clones) main.folders_.Merge(clone->folders_);
+    }
+  } merge{*this, clones};
   const int32_t unpacked = run.Run(*this, unpackers);
   for (std::size_t i = 0; i < selected_.size(); ++i) unpacked_[i] = run.EntryUnpacked(i);
-  for (const auto& clone : clones) folders_.Merge(clone->folders_);
   return unpacked;
 }
 

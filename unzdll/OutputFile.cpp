@@ -1,6 +1,5 @@
 #include "OutputFile.h"
 
-#include "BatchFlush.h"
 #include "StaleTempFiles.h"
 
 namespace k38::unz {
@@ -10,9 +9,6 @@ constexpr const char* kTempPrefix = ".k38unz-";
 // A large file's write-out starts behind the writing, a step at a time, so that its flush at the
 // end waits for the last step only, not for the whole file.
 constexpr std::uint64_t kWritebackStep = std::uint64_t{8} * 1024 * 1024;
-// A parked file this large starts its write-out at once, overlapping the next files; smaller ones
-// are left to their batch's flush.
-constexpr std::uint64_t kEarlyWriteback = std::uint64_t{1} * 1024 * 1024;
 
 }  // namespace
 
@@ -26,10 +22,7 @@ std::size_t OutputFile::RemoveStale(const fileio::Folder& folder) {
 fileio::FileError OutputFile::Write(const void* data, std::size_t length) {
   if (fileio::FileError error = temp_.Contents().WriteAll(data, length)) return error;
   written_ += length;
-  if (written_ - writebackFrom_ >= kWritebackStep) {
-    temp_.Contents().StartWriteback(writebackFrom_, written_ - writebackFrom_);
-    writebackFrom_ = written_;
-  }
+  if (written_ - writebackFrom_ >= kWritebackStep) StartWriteback();
   return {};
 }
 
@@ -37,11 +30,27 @@ void OutputFile::SetModificationTime(std::int64_t seconds, long nanoseconds) {
   [[maybe_unused]] auto ignored = temp_.Contents().SetModificationTime(seconds, nanoseconds);
 }
 
-OutputFile::Commit OutputFile::CommitAs(const std::string& name, bool replace,
-                                        fileio::FileError& error) {
-  // Flushed before it has a name: after a power cut the name holds the whole file or nothing.
-  // A parked file is flushed with its batch.
-  if (!parked_ && (error = temp_.Contents().Flush())) return Commit::Failed;
+void OutputFile::StartWriteback() {
+  if (written_ == writebackFrom_) return;
+  temp_.Contents().StartWriteback(writebackFrom_, written_ - writebackFrom_);
+  writebackFrom_ = written_;
+}
+
+// The data alone: the modification time is not worth a second journal write, and what the name
+// must hold after a power cut is the whole file or nothing.
+FlushedFile OutputFile::Flush(fileio::FileError& error) && {
+  fileio::TempFile temp = std::move(temp_);
+  error = temp.Contents().FlushData();
+  if (error) return {};
+  return FlushedFile(std::move(temp));
+}
+
+FlushedFile::Commit FlushedFile::CommitAs(const std::string& name, bool replace,
+                                          fileio::FileError& error) && {
+  if (!temp_.IsOpen()) {  // what a failed flush left: nothing to name
+    error = fileio::FileError(std::make_error_code(std::errc::bad_file_descriptor));
+    return Commit::Failed;
+  }
   // Most names are new: linking names the file in one step, and only a name in use needs the
   // replacing rename.
   bool existed = false;
@@ -54,16 +63,27 @@ OutputFile::Commit OutputFile::CommitAs(const std::string& name, bool replace,
   return error ? Commit::Failed : Commit::Done;
 }
 
-fileio::FileError OutputFile::Park(bool keepOpen) {
-  if (written_ >= kEarlyWriteback && written_ > writebackFrom_) {
-    temp_.Contents().StartWriteback(writebackFrom_, 0);
+FileFate Name(FlushedFile file, const std::string& name, bool replace) {
+  FileFate fate;
+  switch (std::move(file).CommitAs(name, replace, fate.error)) {
+    case FlushedFile::Commit::Done:
+      fate.kind = FileFate::Kind::Named;
+      break;
+    case FlushedFile::Commit::Kept:
+      fate.kind = FileFate::Kind::Kept;
+      break;
+    case FlushedFile::Commit::Failed:
+      fate.kind = FileFate::Kind::NotNamed;
+      break;
   }
-  if (fileio::FileError error = fileio::PrepareForBatchFlush(temp_.Contents())) return error;
-  if (!keepOpen) {
-    if (fileio::FileError error = temp_.CloseHidden()) return error;
-  }
-  parked_ = true;
-  return {};
+  return fate;
+}
+
+FileFate FlushAndName(OutputFile file, const std::string& name, bool replace) {
+  FileFate fate;
+  FlushedFile flushed = std::move(file).Flush(fate.error);
+  if (fate.error) return fate;
+  return Name(std::move(flushed), name, replace);
 }
 
 }  // namespace k38::unz

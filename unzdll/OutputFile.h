@@ -1,7 +1,8 @@
 #pragma once
 // A file being unpacked: written where it has no name (or a hidden temporary one), flushed, and
 // given its name only when complete, so a failure or a crash never leaves a partial file under
-// the entry's name nor destroys an old one.
+// the entry's name nor destroys an old one. Only a flushed file can be named: OutputFile has no
+// name to give, its Flush hands over a FlushedFile, which has.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include "TempFile.h"
 
 namespace k38::unz {
+
+class FlushedFile;
 
 class OutputFile {
  public:
@@ -32,24 +35,51 @@ class OutputFile {
     temp_.GiveAttributesWhenNamed(attributes);
   }
 
-  enum class Commit { Done, Kept, Failed };
-  /// Flushes the file to disk and gives it its name. With `replace`, an existing file or link of
-  /// that name is replaced (a link itself, never its target; a read-only file too, and one in use
-  /// once it is let go of, see TempFile::ReplaceAs); without, an existing name is kept and the
-  /// new file dropped (Kept). Failed sets `error`. Without a commit the file vanishes.
-  Commit CommitAs(const std::string& name, bool replace, fileio::FileError& error);
-
-  /// For a batch: readies the complete file for the batch's flush and, unless `keepOpen`, closes
-  /// it under a hidden name. CommitAs then names it without a flush of its own: the caller
-  /// flushes the batch (fileio::FlushBatch) before naming any of its files. An open file costs a
-  /// handle until then, and is named in one step where it has no name yet.
-  fileio::FileError Park(bool keepOpen);
+  /// Starts the write-out of what is written and not yet on its way to the disk, without
+  /// waiting, so that the flush later has little left to wait for.
+  void StartWriteback();
+  /// Waits until the contents are written out, through this file's own handle (the disk's
+  /// cache and the metadata are Flush's), reporting a write-out error as Flush would.
+  fileio::FileError WaitForWriteback() { return temp_.Contents().WaitForWriteback(); }
+  /// Waits until the contents are on the disk, through this file's own handle, so that a
+  /// write-out error reported is this file's. On failure `error` says why and the file is gone.
+  FlushedFile Flush(fileio::FileError& error) &&;
 
  private:
   fileio::TempFile temp_;
   std::uint64_t written_ = 0;
   std::uint64_t writebackFrom_ = 0;  // where the write-out started so far ends
-  bool parked_ = false;
 };
+
+/// A complete file whose contents are on the disk, waiting for its name. Without a commit it
+/// vanishes.
+class FlushedFile {
+ public:
+  FlushedFile() = default;
+
+  enum class Commit { Done, Kept, Failed };
+  /// Gives the file its name. With `replace`, an existing file or link of that name is replaced
+  /// (a link itself, never its target; a read-only file too, and one in use once it is let go
+  /// of, see TempFile::ReplaceAs); without, an existing name is kept and the new file dropped
+  /// (Kept). Failed sets `error`.
+  Commit CommitAs(const std::string& name, bool replace, fileio::FileError& error) &&;
+
+ private:
+  friend class OutputFile;
+  explicit FlushedFile(fileio::TempFile temp) : temp_(std::move(temp)) {}
+  fileio::TempFile temp_;
+};
+
+/// What became of a complete file.
+struct FileFate {
+  enum class Kind { Named, Kept, NotFlushed, NotNamed };
+  Kind kind = Kind::NotFlushed;
+  fileio::FileError error;  ///< NotFlushed, NotNamed: the system's reason
+};
+
+/// Names the flushed `file` (FlushedFile::CommitAs).
+FileFate Name(FlushedFile file, const std::string& name, bool replace);
+/// Flushes `file` on its own and names it.
+FileFate FlushAndName(OutputFile file, const std::string& name, bool replace);
 
 }  // namespace k38::unz

@@ -52,8 +52,11 @@ ParallelUnpack::ParallelUnpack(const UnzExecRecord& record, Callbacks& caller,
     workers_.push_back(std::make_unique<Worker>(record, *this));
 }
 
-ParallelUnpack::~ParallelUnpack() {
+ParallelUnpack::~ParallelUnpack() { StopAndJoin(); }
+
+void ParallelUnpack::StopAndJoin() noexcept {
   stop_ = true;
+  doneChanged_.notify_all();
   for (const auto& w : workers_) {
     if (w->thread.joinable()) w->thread.join();
   }
@@ -92,7 +95,7 @@ void ParallelUnpack::WorkOn(Worker& w, EntryUnpacker& unpacker) {
     const std::size_t task = nextTask_.fetch_add(1);
     if (task >= tasks_.size() || stop_) break;
     for (const std::size_t job : tasks_[task]) {
-      if (job != tasks_[task].front() && unpacker.HasParked()) unpacker.SettleParked(w);
+      if (job != tasks_[task].front() && unpacker.SettleBefore(job)) unpacker.SettleParked(w);
       w.current = &logs_[job];
       const Unpacked outcome = stop_ ? Unpacked::No : unpacker.UnpackEntry(job);
       w.current = nullptr;
@@ -123,6 +126,7 @@ void ParallelUnpack::Finish(std::size_t job, bool ok) {
   doneChanged_.notify_all();
 }
 
+// Read under the lock, whose release by Finish makes the worker's messages visible here.
 bool ParallelUnpack::WaitDone(std::size_t job) {
   std::unique_lock<std::mutex> lock(mutex_);
   doneChanged_.wait_for(lock, kProgressInterval, [&] { return logs_[job].done || stop_; });
@@ -166,6 +170,12 @@ void ParallelUnpack::ReportProgress(std::size_t job) {
 
 std::int32_t ParallelUnpack::Run(EntryUnpacker& onCaller,
                                  const std::vector<EntryUnpacker*>& unpackers) {
+  // However this thread leaves (an allocation that fails here, a callback that throws), no
+  // worker outlives the call: the unpackers and what they refer to may go as soon as it returns.
+  struct JoinOnExit {
+    ParallelUnpack& run;
+    ~JoinOnExit() { run.StopAndJoin(); }
+  } join{*this};
   std::size_t started = 0;
   for (std::size_t w = 0; w < workers_.size() && w < unpackers.size(); ++w) {
     try {
@@ -181,16 +191,15 @@ std::int32_t ParallelUnpack::Run(EntryUnpacker& onCaller,
       RunOnCaller(onCaller, head);
       continue;
     }
-    while (!WaitDone(head) && !stop_) {
+    bool done = WaitDone(head);
+    while (!done && !stop_) {
       ReportProgress(head);
       if (caller_.Aborted()) break;
+      done = WaitDone(head);
     }
-    if (logs_[head].done) Deliver(head);
+    if (done) Deliver(head);
   }
-  stop_ = true;
-  for (const auto& w : workers_) {
-    if (w->thread.joinable()) w->thread.join();
-  }
+  StopAndJoin();
   if (failure_) std::rethrow_exception(failure_);
   std::int32_t unpacked = 0;
   for (std::size_t i = 0; i < jobs_.size(); ++i) unpacked += logs_[i].ok ? 1 : 0;

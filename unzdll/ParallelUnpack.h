@@ -6,7 +6,9 @@
 //
 // Entries that share a name on disk (SameTargetGroups) go to one worker, in archive order, so
 // the later still replaces the earlier whichever worker is faster; the worker names an entry's
-// parked predecessors before it unpacks the entry, so it finds the disk as one thread would.
+// parked predecessors before it unpacks the entry, so it finds the disk as one thread would,
+// except where the entry only replaces the file of its predecessor: that one it replaces in the
+// batch, unnamed.
 
 #include <atomic>
 #include <chrono>
@@ -56,6 +58,9 @@ class EntryUnpacker {
   /// Whether entries are parked, and whether enough to settle them now.
   virtual bool HasParked() const = 0;
   virtual bool ParkedBatchFull() const = 0;
+  /// Whether the parked entries must be settled before `job`, a later member of the group of
+  /// the entry unpacked last, is unpacked: unless it only replaces that entry's file.
+  virtual bool SettleBefore(std::size_t job) const = 0;
   /// Flushes the parked entries' files together and names them, in the order they were parked.
   virtual void SettleParked(ParkedEntrySettled& settled) = 0;
 
@@ -80,8 +85,9 @@ class ParallelUnpack {
   Callbacks& WorkerCallbacks(unsigned w);
 
   /// Unpacks every job: `workers[w]` on thread w, `onCaller` on this thread (the one `caller`
-  /// belongs to). Returns the number of entries unpacked. An exception of a worker is rethrown
-  /// here once every thread has stopped.
+  /// belongs to). Returns the number of entries unpacked. Every worker has stopped when it
+  /// returns or throws: an exception of a worker is rethrown here, and one of this thread
+  /// leaves once the workers have settled what they parked.
   std::int32_t Run(EntryUnpacker& onCaller, const std::vector<EntryUnpacker*>& workers);
   /// After Run: whether entry `job` was unpacked.
   bool EntryUnpacked(std::size_t job) const { return logs_[job].ok; }
@@ -112,6 +118,7 @@ class ParallelUnpack {
   void Deliver(std::size_t job);
   void ReportProgress(std::size_t job);
   void CatchUpRunDone();
+  void StopAndJoin() noexcept;
 
   Callbacks& caller_;
   std::vector<UnpackJob> jobs_;

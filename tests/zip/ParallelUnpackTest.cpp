@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
-#include "BatchFlush.h"
 #include "ExtractFixture.h"
 #include "Extractor.h"
+#include "FailingDisk.h"
 #include "Process.h"
 #include "SameTarget.h"
 #include "TargetName.h"
@@ -246,14 +247,16 @@ std::int32_t CountFailures(UnzCallbackData* d, void* user) {
   return UNZ_REPLY_CONTINUE;
 }
 
-// A disk that fails the batch's flush: not one parked file may get its name, and each of its
-// entries is reported as not written, never counted as unpacked.
+// A disk on which every flush of a file fails: not one parked file may get its name, and each of
+// its entries is reported as not written, never counted as unpacked.
 TEST_F(ParkedFilesTest, AFailedFlushNamesNoneOfItsFilesAndSaysSo) {
-  fileio::FailBatchFlushesForTesting(true);
   std::vector<std::string> failures;
-  const std::int32_t unpacked =
-      UnpackInPlace(scratch / "many.zip", dest, &CountFailures, &failures);
-  fileio::FailBatchFlushesForTesting(false);
+  std::int32_t unpacked = 0;
+  {
+    FailingDisk disk;
+    disk.FailCall(fileio::SystemCall::FlushData, 0);
+    unpacked = UnpackInPlace(scratch / "many.zip", dest, &CountFailures, &failures);
+  }
 
   EXPECT_EQ(unpacked, 0);
   EXPECT_EQ(failures.size(), static_cast<std::size_t>(kEntries));
@@ -263,6 +266,31 @@ TEST_F(ParkedFilesTest, AFailedFlushNamesNoneOfItsFilesAndSaysSo) {
   std::size_t files = 0;
   for (const auto& e : fs::recursive_directory_iterator(dest)) files += e.is_regular_file();
   EXPECT_EQ(files, 0u) << "neither a named nor a hidden file is left";
+}
+
+// An allocation that fails on the caller's thread while the workers unpack (here at a progress
+// call, where the caller's thread hands on messages): the run must stop every worker before its
+// state goes, and what the workers named must still be whole.
+std::int32_t RunsOutOfMemoryLater(UnzCallbackData* d, void* user) {
+  if (d->kind == UNZ_CB_PROGRESS && ++*static_cast<int*>(user) == 40) throw std::bad_alloc();
+  return UNZ_REPLY_CONTINUE;
+}
+
+TEST_F(ParkedFilesTest, AnExceptionOnTheCallersThreadStopsTheWorkersFirst) {
+  int calls = 0;
+  EXPECT_THROW(UnpackInPlace(scratch / "many.zip", dest, &RunsOutOfMemoryLater, &calls),
+               std::bad_alloc);
+  unz::SetUnpackWorkersForTesting(0);
+  int named = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    const fs::path file = dest / "tex" / ("f" + std::to_string(i) + ".bmp");
+    if (fs::exists(file)) {
+      ++named;
+      EXPECT_EQ(ReadFile(file), Contents(i)) << "a named file is whole";
+    }
+  }
+  EXPECT_GT(named, 0) << "the workers named what they had complete";
+  EXPECT_EQ(Hidden(dest), std::vector<std::string>{});
 }
 
 TEST_F(ParkedFilesTest, ALaterRunRemovesWhatAKilledOneLeftInAFolderBelow) {

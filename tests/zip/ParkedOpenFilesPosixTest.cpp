@@ -1,7 +1,7 @@
-// Workers keep some complete files open until their batch is flushed, as many as the process's
-// open-file limit leaves room for: under a low limit a large run on eight workers must still
-// unpack every entry, never failing with "Too many open files", and give the same files as under
-// the usual limit.
+// Workers keep their complete files open until their batch is flushed and named, as many as the
+// process's open-file limit leaves room for: under a low limit a large run on eight workers must
+// still unpack every entry, never failing with "Too many open files", and give the same files as
+// under the usual limit, in smaller batches.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -54,7 +54,7 @@ class ParkedOpenFiles : public ::testing::Test {
   struct rlimit usual_ {};
 };
 
-TEST_F(ParkedOpenFiles, ALowLimitChangesOnlyHowTheFilesAreNamed) {
+TEST_F(ParkedOpenFiles, ALowLimitChangesOnlyTheBatchSize) {
   Heard usual;
   ASSERT_EQ(Unpack(dir / "usual", usual), 1500);
   // Room for the program's own files and a few parked ones per worker, far below one batch.
