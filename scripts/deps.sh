@@ -11,6 +11,7 @@ k38_packages=(
   libarchive-dev zlib1g-dev libisal-dev
   xvfb xauth xdotool x11-utils
   zip
+  e2fsprogs
 )
 
 k38_missing=()

@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 export K38_REQUIRE_CORPUS=1
+# The tests that build a faulty disk of their own (root: mounts, loop devices) fail here when the
+# system refuses, instead of skipping.
+export K38_REQUIRE_LOOP_DISKS=1
 corpus=${K38_CORPUS_DIR:-$(pwd)/../shared/corpus}
 jobs=${K38_JOBS:-$(nproc)}
 for preset in dev asan; do
