@@ -61,9 +61,11 @@ int32_t Extraction::UnpackOnWorkers(unsigned workers) {
     const ZipEntry& e = *selected_[i];
     jobs.push_back({Printable(e.name), e.uncompressedSize, groups[i], e.Encrypted()});
   }
-  ParallelUnpack run(record_, cb_, std::move(jobs), workers);
+  // Declared before the pool, so they outlive it: when an exception leaves the caller's thread,
+  // the pool's destructor joins workers that may still be using them.
   std::vector<std::unique_ptr<Extraction>> clones;
   std::vector<EntryUnpacker*> unpackers;
+  ParallelUnpack run(record_, cb_, std::move(jobs), workers);
   const std::size_t openBudget = OpenParkedFilesPerWorker(workers);
   for (unsigned w = 0; w < workers; ++w) {
     clones.push_back(std::make_unique<Extraction>(*this, run.WorkerCallbacks(w)));
