@@ -27,6 +27,8 @@ bool StillNamed(const File& folder, const std::string& name, const File& file) {
 }  // namespace
 
 FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error) {
+  // Copied before the lock file is made: a failure to allocate it afterwards would leave the file.
+  std::string held = name;
   File own(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!own.IsOpen()) {
     error = FileError::LastSystemError();
@@ -60,7 +62,7 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
     }
     if (StillNamed(own, name, file)) {
       error = {};
-      return FileLock(std::move(own), std::move(file), name);
+      return FileLock(std::move(own), std::move(file), std::move(held));
     }
   }
 }

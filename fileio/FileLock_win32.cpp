@@ -50,6 +50,8 @@ std::filesystem::path PathOf(const File& folder, const std::string& name) {
 }  // namespace
 
 FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error) {
+  // Copied before the lock file is made: a failure to allocate it afterwards would leave the file.
+  std::string held = name;
   File own(FromHandle(::CreateFileW(folder.Path().c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
   if (!own.IsOpen()) {
@@ -90,7 +92,7 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
     }
     if (StillNamed(path, file)) {
       error = {};
-      return FileLock(std::move(own), std::move(file), name);
+      return FileLock(std::move(own), std::move(file), std::move(held));
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "File.h"
 #include "FileError.h"
@@ -35,6 +36,10 @@ class Folder {
   const std::filesystem::path& Path() const noexcept { return path_; }
   /// Whether anything (a file, a folder, a link, even a broken one) has the name `name`.
   bool Has(const std::string& name) const;
+  /// Every name in the folder ("." and ".." left out), in the system's order, into `names`. An
+  /// allocation failure throws std::bad_alloc, as anywhere else (the standard library's folder
+  /// iterators end the program instead).
+  FileError Names(std::vector<std::string>& names) const;
   /// The longest file name the folder's file system takes.
   std::size_t NameMax() const;
   /// Waits until the folder's entries (names added, renamed, removed) are on the disk.

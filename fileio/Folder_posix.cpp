@@ -1,8 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "Folder.h"
@@ -64,6 +67,27 @@ Folder Folder::OpenChild(const std::string& name, bool& created, FileError& erro
 bool Folder::Has(const std::string& name) const {
   struct stat st {};
   return ::fstatat(Fd(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+FileError Folder::Names(std::vector<std::string>& names) const {
+  names.clear();
+  // A descriptor of its own: reading moves its position, which the folder's must keep.
+  const int fd = ::openat(Fd(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FileError::LastSystemError();
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), &::closedir);
+  if (!dir) {
+    FileError failed = FileError::LastSystemError();
+    ::close(fd);
+    return failed;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) return errno == 0 ? FileError() : FileError::LastSystemError();
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
 }
 
 std::size_t Folder::NameMax() const {

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "Folder.h"
@@ -88,6 +90,21 @@ Folder Folder::OpenChild(const std::string& name, bool& created, FileError& erro
 bool Folder::Has(const std::string& name) const {
   // The attributes of a link are its own, so a broken link is found too.
   return ::GetFileAttributesW((path_ / Wide(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+FileError Folder::Names(std::vector<std::string>& names) const {
+  names.clear();
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW((path_ / L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return FileError::LastSystemError();
+  const std::unique_ptr<void, BOOL (*)(HANDLE)> closing(search, &::FindClose);
+  do {
+    const std::wstring_view name(found.cFileName);
+    if (name != L"." && name != L"..") names.push_back(Utf8(name));
+  } while (::FindNextFileW(search, &found));
+  const DWORD code = ::GetLastError();
+  return code == ERROR_NO_MORE_FILES ? FileError() : ErrorFromSystem(code);
 }
 
 std::size_t Folder::NameMax() const {

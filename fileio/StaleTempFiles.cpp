@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Process.h"
 
@@ -32,17 +33,18 @@ std::optional<std::uint64_t> OwnerOf(std::string_view name, std::string_view pre
 
 int RemoveStaleTempFiles(const Folder& folder, std::string_view prefix) {
   int removed = 0;
-  std::error_code error;
+  std::vector<std::string> names;
+  // What cannot be listed now is removed by a later run.
+  if (folder.Names(names)) return 0;
   const std::uint64_t self = CurrentProcessId();
-  for (fs::directory_iterator it(folder.Path(), error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  for (const std::string& name : names) {
     const std::optional<std::uint64_t> owner = OwnerOf(name, prefix);
     if (!owner || *owner == self || ProcessRuns(*owner)) continue;
+    const fs::path path = folder.Path() / name;
     std::error_code ignored;
     // symlink_status: a link of such a name is not ours to judge by its target.
-    if (!fs::is_regular_file(it->symlink_status(ignored))) continue;
-    if (fs::remove(it->path(), ignored)) ++removed;
+    if (!fs::is_regular_file(fs::symlink_status(path, ignored))) continue;
+    if (fs::remove(path, ignored)) ++removed;
   }
   return removed;
 }

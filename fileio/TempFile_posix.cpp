@@ -84,14 +84,17 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
   }
   // mkostemp makes the random part and retries on a name in use; it creates the file 0600, so
   // the usual permissions of a new file are set afterwards.
-  std::string pattern = (folder.Path() / (temp.NamePrefix() + "XXXXXX")).string();
+  // The name is made before the file: a failure to allocate it afterwards would leave the file.
+  std::string name = temp.NamePrefix() + "XXXXXX";
+  std::string pattern = (folder.Path() / name).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     error = FileError::LastSystemError();
     return {};
   }
   temp.file_ = File(fd);
-  temp.name_ = std::filesystem::path(pattern).filename().string();
+  name.replace(name.size() - 6, 6, pattern, pattern.size() - 6, 6);  // the same length
+  temp.name_ = std::move(name);
   if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
     error = FileError::LastSystemError();
     return {};
@@ -131,9 +134,9 @@ FileError TempFile::CloseHidden() {
   if (!name_.empty()) return file_.Close();
   FileIdentity identity;
   if (FileError failed = file_.Identity(identity)) return failed;
-  const std::string own = NamePrefix() + std::to_string(identity.inode);
+  std::string own = NamePrefix() + std::to_string(identity.inode);
   if (FileError failed = NameUnnamed(own)) return failed;
-  name_ = own;
+  name_ = std::move(own);  // allocates nothing: the file has the name now, and must be found
   return {};
 }
 

@@ -52,14 +52,14 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
   temp.folder_ = &folder;
   temp.prefix_ = std::string(prefix) + std::to_string(::GetCurrentProcessId()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temp.prefix_ + RandomPart();
+    std::string name = temp.prefix_ + RandomPart();
     const HANDLE handle =
         ::CreateFileW(InFolder(&folder, name).c_str(), GENERIC_READ | GENERIC_WRITE,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       temp.file_ = File(FromHandle(handle));
-      temp.name_ = name;
+      temp.name_ = std::move(name);  // allocates nothing: the file exists now, and must be found
       error = {};
       return temp;
     }
