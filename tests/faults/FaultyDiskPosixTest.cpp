@@ -30,7 +30,7 @@ namespace k38::test {
 namespace {
 
 constexpr int kFiles = 300;
-constexpr std::size_t kFileBytes = 16 * 1024;
+constexpr std::size_t kFileBytes = std::size_t{16} * 1024;
 
 class BoxedHost : public FakeZipHost {
  public:
