@@ -123,9 +123,9 @@ void ParallelUnpack::Finish(std::size_t job, bool ok) {
   doneChanged_.notify_all();
 }
 
-bool ParallelUnpack::WaitDone(std::size_t job) {
+bool ParallelUnpack::WaitDone(std::size_t job, std::chrono::milliseconds atMost) {
   std::unique_lock<std::mutex> lock(mutex_);
-  doneChanged_.wait_for(lock, kProgressInterval, [&] { return logs_[job].done || stop_; });
+  doneChanged_.wait_for(lock, atMost, [&] { return logs_[job].done || stop_; });
   return logs_[job].done;
 }
 
@@ -185,7 +185,8 @@ std::int32_t ParallelUnpack::Run(EntryUnpacker& onCaller,
       ReportProgress(head);
       if (caller_.Aborted()) break;
     }
-    if (logs_[head].done) Deliver(head);
+    // Under the lock: after a stop, the entry's worker may be finishing it right now.
+    if (WaitDone(head, std::chrono::milliseconds(0))) Deliver(head);
   }
   stop_ = true;
   for (const auto& w : workers_) {
