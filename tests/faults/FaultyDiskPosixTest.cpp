@@ -67,10 +67,6 @@ class FaultyDiskTest : public ::testing::TestWithParam<unsigned> {
     fs::create_directory("k38-plov-data");
     WriteBytes("k38-plov-data/k38-plov_files.zip", MakeZip(entries));
     fs::copy_file(SeamUnzDll(), "k38-plov-data/UNZDLL.DLL");
-    WriteBytes("Aircraft.cfg", "[fltsim.0]\r\ntitle=Tollamar K-38\r\nsim=k38tc\r\n");
-    textures = disk->Root() / "textures";
-    fs::create_directory(textures);
-    fs::create_directory_symlink(textures, "texture.1");
     disk->FillStore();
     ExpectTheDiskLosesData();
   }
@@ -90,23 +86,28 @@ class FaultyDiskTest : public ::testing::TestWithParam<unsigned> {
     fs::remove(probe);
   }
 
+  // One install, as a user starts it, into a texture folder of its own on the disk.
+  void InstallAndCheck(int round) const;
+
   ScratchFolder folder;
   std::unique_ptr<LoopDisk> disk;
   std::map<std::string, std::string> livery;
-  fs::path textures;
+};
+
+void FaultyDiskTest::InstallAndCheck(int round) const {
+  SCOPED_TRACE("install " + std::to_string(round));
+  const fs::path textures = disk->Root() / ("textures" + std::to_string(round));
+  fs::create_directory(textures);
+  fs::remove("texture.1");
+  fs::create_directory_symlink(textures, "texture.1");
+  WriteBytes("Aircraft.cfg", "[fltsim.0]\r\ntitle=Tollamar K-38\r\nsim=k38tc\r\n");
   FakeMainWindow window;
   BoxedHost host;
   TZipMaster zip{host};
-};
-
-TEST_P(FaultyDiskTest, NoFileIsNamedThatTheDiskDoesNotHold) {
-  {
-    const FixedWorkers workers("k38-plov-data/UNZDLL.DLL", GetParam());
-    RunStartupCheck(window);
-    ASSERT_TRUE(window.installEnabled) << window.status;
-    ASSERT_EQ(TextureSlot, 1);
-    RunInstallSequence(window, zip);
-  }
+  RunStartupCheck(window);
+  ASSERT_TRUE(window.installEnabled) << window.status;
+  ASSERT_EQ(TextureSlot, 1);
+  RunInstallSequence(window, zip);
 
   int named = 0;
   std::vector<std::string> lost;
@@ -114,7 +115,7 @@ TEST_P(FaultyDiskTest, NoFileIsNamedThatTheDiskDoesNotHold) {
     const std::string name = e.path().filename().string();
     if (name.rfind(".k38unz-", 0) == 0) continue;  // never counted, and removed by the next run
     ++named;
-    if (LoopDisk::ReadFromDisk(e.path()) != livery[name]) lost.push_back(name);
+    if (LoopDisk::ReadFromDisk(e.path()) != livery.at(name)) lost.push_back(name);
   }
   EXPECT_EQ(lost.size(), 0u) << named << " files named, of which " << lost.size()
                              << " do not hold their bytes on the disk, the first: "
@@ -143,6 +144,13 @@ TEST_P(FaultyDiskTest, NoFileIsNamedThatTheDiskDoesNotHold) {
     if (c.op == FakeMainWindow::Op::ShowMessage) lastBox = c.text;
   }
   EXPECT_EQ(lastBox, final) << "the final message box";
+}
+
+// Which worker's flush meets the disk's error first is the threads' timing: several installs,
+// so that an error one flush takes from another shows in one of them.
+TEST_P(FaultyDiskTest, NoFileIsNamedThatTheDiskDoesNotHold) {
+  const FixedWorkers workers("k38-plov-data/UNZDLL.DLL", GetParam());
+  for (int round = 0; round < 8; ++round) InstallAndCheck(round);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, FaultyDiskTest, ::testing::Values(1u, 2u, 4u, 8u),
