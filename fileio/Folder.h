@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,10 @@ class Folder {
   /// allocation failure throws std::bad_alloc, as anywhere else (the standard library's folder
   /// iterators end the program instead).
   FileError Names(std::vector<std::string>& names) const;
+  /// The identity of what has the name `name` (a link itself, never its target), or nothing when
+  /// nothing has it or it cannot be looked at. Two names the file system takes for one, as
+  /// "Panel.cfg" and "PANEL.CFG" on Windows, give the same device and inode.
+  std::optional<FileIdentity> IdentityOf(const std::string& name) const;
   /// The longest file name the folder's file system takes.
   std::size_t NameMax() const;
   /// Waits until the folder's entries (names added, renamed, removed) are on the disk.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Folder.h"
+#include "StatIdentity_posix.h"
 
 namespace k38::fileio {
 
@@ -88,6 +89,12 @@ FileError Folder::Names(std::vector<std::string>& names) const {
       names.emplace_back(entry->d_name);
     }
   }
+}
+
+std::optional<FileIdentity> Folder::IdentityOf(const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(Fd(handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return IdentityFromStat(st);
 }
 
 std::size_t Folder::NameMax() const {

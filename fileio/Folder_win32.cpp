@@ -107,6 +107,20 @@ FileError Folder::Names(std::vector<std::string>& names) const {
   return code == ERROR_NO_MORE_FILES ? FileError() : ErrorFromSystem(code);
 }
 
+std::optional<FileIdentity> Folder::IdentityOf(const std::string& name) const {
+  // No access but to the attributes, sharing everything: looking must not get in anyone's way.
+  const HANDLE handle =
+      ::CreateFileW((path_ / Wide(name)).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  FileIdentity identity;
+  const FileError error = IdentityOfHandle(handle, identity);
+  ::CloseHandle(handle);
+  if (error) return std::nullopt;
+  return identity;
+}
+
 std::size_t Folder::NameMax() const {
   DWORD longest = 0;
   if (::GetVolumeInformationByHandleW(ToHandle(handle_), nullptr, 0, nullptr, &longest, nullptr,

@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The single-entry directory the library hands its engine is built from every entry.
     (void)k38::unz::SingleEntryDirectory(e, l.ok ? l.dataStart - l.headerStart : 0);
+    if (l.ok) (void)k38::unz::LocalHeaderForEngine(src, l);
   }
   return 0;
 }

@@ -1,26 +1,12 @@
 #include "IniEncoding.h"
 
+#include "Utf8.h"
+
 namespace k38::ini {
 
 namespace {
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
+using text::AppendUtf8;
 
 void AppendUnit(std::string& out, std::uint32_t unit) {
   out.push_back(static_cast<char>(unit & 0xFF));
@@ -31,39 +17,12 @@ constexpr bool IsLead(std::uint32_t unit) noexcept { return unit >= 0xD800 && un
 constexpr bool IsTrail(std::uint32_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // One code point of UTF-8 from `pos`; a byte that starts no valid sequence stands for itself in
-// Latin-1, so no input is ever dropped.
+// Latin-1, so no input is ever dropped. Surrogates are taken: a lone one of the file is kept so.
 std::uint32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(pos);
-  std::size_t length = 1;
-  std::uint32_t code = first;
-  if (first >= 0xF0 && first < 0xF8) {
-    length = 4;
-    code = first & 0x07u;
-  } else if (first >= 0xE0) {
-    length = first < 0xF0 ? 3 : 1;
-    code = first & 0x0Fu;
-  } else if (first >= 0xC0) {
-    length = 2;
-    code = first & 0x1Fu;
-  }
-  if (length == 1 || pos + length > text.size()) {
-    ++pos;
-    return first;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) {
-      ++pos;
-      return first;
-    }
-    code = (code << 6) | (byte(pos + i) & 0x3Fu);
-  }
-  if (code > 0x10FFFF) {
-    ++pos;
-    return first;
-  }
-  pos += length;
-  return code;
+  const auto decoded = text::DecodeUtf8At(text, pos, text::Surrogates::Accepted);
+  if (!decoded) return static_cast<unsigned char>(text[pos++]);
+  pos += decoded->length;
+  return decoded->code;
 }
 
 }  // namespace

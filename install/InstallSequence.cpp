@@ -41,8 +41,8 @@ void ExtractLivery(MainWindowOps& ops, TZipMaster& zipMaster, const fs::path& te
   zipMaster.ExtrOptions().Include(ExtrOverWrite);
   zipMaster.Extract();
 
-  // The count is the number of files actually unpacked, and a run that did not do its job
-  // (nothing to unpack, nothing unpacked, or an error on the way) is not called finished.
+  // The count is the number of files the extraction left in the folder, and a run that did not do
+  // its job (nothing to unpack, nothing unpacked, or an error on the way) is not called finished.
   const int extracted = zipMaster.SuccessCnt();
   const bool succeeded = extracted > 0 && !zipMaster.HadErrors();
   const std::string result = std::string(succeeded ? "Install finished" : "Install failed") +

@@ -40,6 +40,14 @@ void Callbacks::EntryFailed(const std::string& entry, const std::string& why) {
   Call(d);
 }
 
+void Callbacks::EntryReplaced(const std::string& earlier, const std::string& later) {
+  UnzCallbackData d{};
+  d.kind = UNZ_CB_ENTRY_REPLACED;
+  d.entry = earlier.c_str();
+  d.text = later.c_str();
+  Call(d);
+}
+
 int32_t Callbacks::Password(const std::string& entry, int attempt, std::string& answer) {
   UnzCallbackData d{};
   d.kind = UNZ_CB_PASSWORD;

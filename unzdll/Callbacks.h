@@ -22,6 +22,8 @@ class Callbacks {
   void Message(UnzMessageLevel level, const std::string* entry, const std::string& text);
   /// `why` is a clause ("it cannot be written (...)").
   void EntryFailed(const std::string& entry, const std::string& why);
+  /// Both as shown: the file of `earlier` is now that of `later`.
+  void EntryReplaced(const std::string& earlier, const std::string& later);
   /// UNZ_REPLY_PASSWORD with `answer` set, or UNZ_REPLY_SKIP (also when there is no callback).
   int32_t Password(const std::string& entry, int attempt, std::string& answer);
 

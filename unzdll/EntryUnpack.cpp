@@ -90,6 +90,11 @@ void Extraction::Refuse(const ZipEntry& e, const std::string& why) {
   cb_.EntryFailed(current_, why);
 }
 
+void Extraction::SkippedField(const ZipEntry& e, const std::string& field) {
+  cb_.Message(UNZ_MSG_WARNING, &current_,
+              Quoted(e.name) + ": " + field + " is damaged and was skipped.");
+}
+
 void Extraction::Kept(const ZipEntry& e, const std::string& file) {
   cb_.Message(
       UNZ_MSG_WARNING, &current_,
@@ -102,13 +107,23 @@ Unpacked Extraction::Unpack(const ZipEntry& e) {
   // The engine sees the entry's local header and data, and at most a data descriptor after it.
   const std::uint64_t regionEnd = std::min(
       directory_.directoryStart, place->local.dataStart + e.compressedSize + kDescriptorRoom);
-  const std::uint64_t length = regionEnd - place->local.headerStart;
-  EntryPassword password(cb_, current_, passwords_);
+  const std::uint64_t dataLength = regionEnd - place->local.dataStart;
+  std::vector<std::string> skipped;
+  const std::vector<std::uint8_t> header = LocalHeaderForEngine(*source_, place->local, &skipped);
+  if (header.empty()) {
+    Refuse(e, "the archive could not be read");
+    return Unpacked::No;
+  }
+  const std::vector<std::uint8_t> single =
+      SingleEntryDirectory(e, header.size() + dataLength, &skipped);
+  for (const std::string& field : skipped) SkippedField(e, field);
+  EntryPassword password(
+      cb_, current_, passwords_,
+      e.method == zip::kMethodAes ? PasswordCheck::TwoBytes : PasswordCheck::OneByte);
   const std::uint64_t runDoneBefore = cb_.runDone;
   Unpacked outcome = Unpacked::Yes;
   for (;;) {
-    EntryView view(*source_, place->local.headerStart, length, SingleEntryDirectory(e, length),
-                   buffer_);
+    EntryView view(*source_, header, place->local.dataStart, dataLength, single, buffer_);
     ArchivePtr a = NewReader();
     // The engine's own entry object may be missing after a failed allocation, unreported; ours
     // is checked.
@@ -128,7 +143,7 @@ Unpacked Extraction::Unpack(const ZipEntry& e) {
       case Written::Kept:
         return Unpacked::No;
       case Written::Failed:
-        if (inData && e.Encrypted() && password.RetryAfterDataFailure()) {
+        if (inData && e.Encrypted() && password.RetryAfterDataFailure(why)) {
           cb_.runDone = runDoneBefore;  // the attempt's bytes are gone with its file
           continue;
         }

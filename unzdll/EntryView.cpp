@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "SoundExtraFields.h"
 #include "ZipBytes.h"
 #include "ZipExtraFields.h"
 #include "ZipRecords.h"
@@ -15,10 +16,16 @@ namespace {
 using zip::kEscaped16;
 using zip::kEscaped32;
 
-// The stored extra fields without their ZIP64 field (we write our own), malformed tails dropped.
-std::vector<std::uint8_t> ExtraWithoutZip64(const std::vector<std::uint8_t>& extra) {
+// The sound extra fields without their ZIP64 field (we write our own).
+std::vector<std::uint8_t> ExtraWithoutZip64(const std::vector<std::uint8_t>& extra,
+                                            std::vector<std::string>* skipped) {
+  const zip::SoundExtra sound = zip::SoundExtraFields(extra);
+  if (skipped != nullptr) {
+    for (const std::string& field : sound.skipped)
+      skipped->push_back(field + " of its central record");
+  }
   std::vector<std::uint8_t> out;
-  for (const zip::ExtraField& f : zip::ExtraFields(extra)) {
+  for (const zip::ExtraField& f : zip::ExtraFields(sound.bytes)) {
     if (f.id != zip::kZip64ExtraId) out.insert(out.end(), f.whole.begin(), f.whole.end());
   }
   return out;
@@ -56,9 +63,10 @@ void AppendEndRecords(std::vector<std::uint8_t>& d, std::uint64_t directoryOffse
 
 }  // namespace
 
-std::vector<std::uint8_t> SingleEntryDirectory(const ZipEntry& e, std::uint64_t directoryOffset) {
+std::vector<std::uint8_t> SingleEntryDirectory(const ZipEntry& e, std::uint64_t directoryOffset,
+                                               std::vector<std::string>* skipped) {
   const bool bigSizes = e.compressedSize >= kEscaped32 || e.uncompressedSize >= kEscaped32;
-  std::vector<std::uint8_t> extra = ExtraWithoutZip64(e.extra);
+  std::vector<std::uint8_t> extra = ExtraWithoutZip64(e.extra, skipped);
   if (bigSizes) {
     std::vector<std::uint8_t> z;
     zipbytes::Put16(z, zip::kZip64ExtraId);
@@ -93,12 +101,38 @@ std::vector<std::uint8_t> SingleEntryDirectory(const ZipEntry& e, std::uint64_t 
   return d;
 }
 
-EntryView::EntryView(ByteSource& source, std::uint64_t start, std::uint64_t length,
-                     std::vector<std::uint8_t> directory, std::vector<std::uint8_t>& buffer)
+std::vector<std::uint8_t> LocalHeaderForEngine(ByteSource& source, const LocalHeaderResult& local,
+                                               std::vector<std::string>* skipped) {
+  constexpr std::size_t kNameLengthAt = 26, kExtraLengthAt = 28;
+  std::vector<std::uint8_t> header(static_cast<std::size_t>(local.dataStart - local.headerStart));
+  if (header.size() < zip::LocalHeader::kSize ||
+      !source.ReadAt(local.headerStart, header.data(), header.size())) {
+    return {};
+  }
+  const std::size_t extraAt = zip::LocalHeader::kSize + zipbytes::Le16(&header[kNameLengthAt]);
+  if (extraAt > header.size()) return {};
+  const zip::SoundExtra sound =
+      zip::SoundExtraFields(std::span<const std::uint8_t>(header).subspan(extraAt));
+  if (skipped != nullptr) {
+    for (const std::string& field : sound.skipped)
+      skipped->push_back(field + " of its local header");
+  }
+  header.resize(extraAt);
+  header.insert(header.end(), sound.bytes.begin(), sound.bytes.end());
+  const auto extraLength = static_cast<std::uint16_t>(sound.bytes.size());
+  header[kExtraLengthAt] = static_cast<std::uint8_t>(extraLength);
+  header[kExtraLengthAt + 1] = static_cast<std::uint8_t>(extraLength >> 8);
+  return header;
+}
+
+EntryView::EntryView(ByteSource& source, const std::vector<std::uint8_t>& header,
+                     std::uint64_t dataStart, std::uint64_t dataLength,
+                     const std::vector<std::uint8_t>& directory, std::vector<std::uint8_t>& buffer)
     : source_(source),
-      start_(start),
-      length_(length),
-      directory_(std::move(directory)),
+      header_(header),
+      dataStart_(dataStart),
+      dataLength_(dataLength),
+      directory_(directory),
       buffer_(buffer) {}
 
 int EntryView::Open(struct archive* a) {
@@ -112,16 +146,20 @@ int EntryView::Open(struct archive* a) {
 la_ssize_t EntryView::Read(struct archive* a, void* self, const void** out) {
   auto* v = static_cast<EntryView*>(self);
   if (v->position_ >= v->Size()) return 0;
-  if (v->position_ >= v->length_) {
-    const std::size_t at = static_cast<std::size_t>(v->position_ - v->length_);
-    *out = v->directory_.data() + at;
-    const std::size_t n = v->directory_.size() - at;
+  // The two headers are handed out from where they are, the data through the read buffer.
+  const auto fromBytes = [&](const std::vector<std::uint8_t>& bytes, std::uint64_t begin) {
+    const auto at = static_cast<std::size_t>(v->position_ - begin);
+    *out = bytes.data() + at;
+    const std::size_t n = bytes.size() - at;
     v->position_ += n;
     return static_cast<la_ssize_t>(n);
-  }
-  const std::size_t n = static_cast<std::size_t>(
-      std::min<std::uint64_t>(v->buffer_.size(), v->length_ - v->position_));
-  if (!v->source_.ReadAt(v->start_ + v->position_, v->buffer_.data(), n)) {
+  };
+  if (v->position_ < v->header_.size()) return fromBytes(v->header_, 0);
+  if (v->position_ >= v->DataEnd()) return fromBytes(v->directory_, v->DataEnd());
+  const std::uint64_t inData = v->position_ - v->header_.size();
+  const std::size_t n =
+      static_cast<std::size_t>(std::min<std::uint64_t>(v->buffer_.size(), v->dataLength_ - inData));
+  if (!v->source_.ReadAt(v->dataStart_ + inData, v->buffer_.data(), n)) {
     archive_set_error(a, EIO, "the archive could not be read");
     return -1;
   }

@@ -101,6 +101,9 @@ class Extraction final : public EntryUnpacker {
   bool Fits();
   int32_t UnpackInTurn();
   int32_t UnpackOnWorkers(unsigned workers);
+  // Tells which unpacked entries a later one replaced on disk (ReplacedEntries.cpp); returns how
+  // many.
+  int32_t ReportReplaced();
   bool KeepFolders() const { return (record_.options & UNZ_OPT_DIRNAMES) != 0; }
   bool Replace() const { return (record_.options & UNZ_OPT_OVERWRITE) != 0; }
 
@@ -123,6 +126,8 @@ class Extraction final : public EntryUnpacker {
   fileio::FileError FlushParked() const;
   void Refuse(const ZipEntry& e, const std::string& why);
   void Kept(const ZipEntry& e, const std::string& file);
+  // An extra field that cannot be parsed was left out of what the engine sees.
+  void SkippedField(const ZipEntry& e, const std::string& field);
   void ReportUnpacked(const ZipEntry& e);
 
   const UnzExecRecord& record_;
@@ -140,6 +145,7 @@ class Extraction final : public EntryUnpacker {
   std::string current_;  // the entry being worked on, as it is shown
   DestinationFolders folders_{destination_};
   std::vector<const ZipEntry*> selected_;  // the run's file entries, in archive order
+  std::vector<bool> unpacked_;             // of the caller's extraction: per selected entry
   bool parks_ = false;                     // a worker's: complete files wait for a batch flush
   std::size_t job_ = 0;                    // the entry being worked on
   std::vector<ParkedFile> parked_;

@@ -38,16 +38,20 @@ int32_t Extraction::Run() {
   selected_ = SelectEntries();
   if (!Fits()) return UNZ_ERR_NO_SPACE;
   const unsigned workers = UnpackWorkers(selected_.size(), cb_.runTotal);
+  unpacked_.assign(selected_.size(), false);
   const int32_t unpacked = workers > 0 ? UnpackOnWorkers(workers) : UnpackInTurn();
+  // Counted as the files the run left: an entry a later one replaced is not among them.
+  const int32_t replaced = ReportReplaced();
   folders_.FlushChanged();
   cb_.Progress(nullptr, 0, 0);
-  return unpacked;
+  return unpacked - replaced;
 }
 
 int32_t Extraction::UnpackInTurn() {
   int32_t unpacked = 0;
   for (std::size_t i = 0; i < selected_.size() && !cb_.Aborted(); ++i) {
-    if (UnpackEntry(i) == Unpacked::Yes) ++unpacked;
+    unpacked_[i] = UnpackEntry(i) == Unpacked::Yes;
+    if (unpacked_[i]) ++unpacked;
   }
   return unpacked;
 }
@@ -73,6 +77,7 @@ int32_t Extraction::UnpackOnWorkers(unsigned workers) {
     unpackers.push_back(clones.back().get());
   }
   const int32_t unpacked = run.Run(*this, unpackers);
+  for (std::size_t i = 0; i < selected_.size(); ++i) unpacked_[i] = run.EntryUnpacked(i);
   for (const auto& clone : clones) folders_.Merge(clone->folders_);
   return unpacked;
 }

@@ -4,29 +4,6 @@
 
 namespace k38::unz {
 
-std::string Printable(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      out += "\\x";
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q(1, '"');
-  q += Printable(s);
-  q += '"';
-  return q;
-}
-
 // The engine ends some of its texts in a line break; a message is one line.
 std::string EngineError(struct archive* a, const char* fallback) {
   const char* s = archive_error_string(a);

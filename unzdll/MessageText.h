@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "Printable.h"
+
 struct archive;
 
 namespace k38::unz {
 
-/// `s` with control characters (a NUL, say) written as \xNN.
-std::string Printable(const std::string& s);
-/// Printable(s) in double quotes.
-std::string Quoted(const std::string& s);
+using text::Printable;
+using text::Quoted;
+
 /// The engine's last error text on one line, or `fallback` when it has none.
 std::string EngineError(struct archive* a, const char* fallback);
 

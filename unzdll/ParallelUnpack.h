@@ -83,6 +83,8 @@ class ParallelUnpack {
   /// belongs to). Returns the number of entries unpacked. An exception of a worker is rethrown
   /// here once every thread has stopped.
   std::int32_t Run(EntryUnpacker& onCaller, const std::vector<EntryUnpacker*>& workers);
+  /// After Run: whether entry `job` was unpacked.
+  bool EntryUnpacked(std::size_t job) const { return logs_[job].ok; }
 
  private:
   // A message or an entry's failure, as the worker's callbacks made it.

@@ -8,9 +8,9 @@
 
 namespace k38::unz {
 
-/// `typed` (UTF-8) as it is, then in code page 437, then in Windows-1252: each form only when it
-/// can be written in that code page and differs from the forms before it (a plain ASCII password
-/// gives one form).
+/// `typed` (UTF-8) as it is, then in code page 437, then in 850 (DOS in Western Europe), then in
+/// Windows-1252: each form only when it can be written in that code page and differs from the
+/// forms before it (a plain ASCII password gives one form).
 std::vector<std::string> PasswordVariants(const std::string& typed);
 
 }  // namespace k38::unz

@@ -5,8 +5,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "Cp437.h"
-#include "Utf8Check.h"
+#include "CodePages.h"
+#include "Printable.h"
+#include "UnicodePathField.h"
+#include "Utf8.h"
 #include "ZipBytes.h"
 #include "ZipEndRecordSearch.h"
 #include "ZipExtraFields.h"
@@ -95,6 +97,18 @@ bool ApplyZip64Extra(ZipEntry& e, bool& diskEscaped) {
 
 std::string Ordinal(std::uint64_t i) { return "central record " + std::to_string(i + 1); }
 
+// A name flagged as UTF-8 that is not was written by a tool that set the flag blindly; its bytes
+// are most likely the DOS code page, and raw bytes would make a name no system shows. A name in a
+// code page may have its UTF-8 form beside it in a Unicode path field, which other tools take
+// while it still belongs to that name.
+std::string NameOf(const ZipEntry& e) {
+  if ((e.flags & zip::kFlagUtf8Names) != 0 && text::IsValidUtf8(e.rawName)) return e.rawName;
+  if (std::optional<std::string> unicode = zip::UnicodeNameFor(e.rawName, e.extra)) {
+    return std::move(*unicode);
+  }
+  return text::CodePageToUtf8(text::CodePage::Cp437, e.rawName);
+}
+
 // Reads central record `i` at the cursor, with its name and extra field.
 bool ReadCentralRecord(Cursor& cur, std::uint64_t i, ZipEntry& e, std::string& why) {
   std::uint8_t h[CentralHeader::kSize];
@@ -143,10 +157,7 @@ bool ReadCentralRecord(Cursor& cur, std::uint64_t i, ZipEntry& e, std::string& w
     why = "it is split over several disks, which is not supported";
     return false;
   }
-  // A name flagged as UTF-8 that is not was written by a tool that set the flag blindly; its
-  // bytes are most likely the DOS code page, and raw bytes would make a name no system shows.
-  const bool utf8 = (e.flags & zip::kFlagUtf8Names) != 0 && IsValidUtf8(e.rawName);
-  e.name = utf8 ? e.rawName : Cp437ToUtf8(e.rawName);
+  e.name = NameOf(e);
   e.kind = KindOf(e);
   return true;
 }
@@ -214,8 +225,8 @@ bool Disjoint(std::vector<Extent>& extents, const ZipDirectory& d, std::string& 
   std::sort(extents.begin(), extents.end());
   for (std::size_t k = 1; k < extents.size(); ++k) {
     if (extents[k - 1].end > extents[k].begin) {
-      why = "entries \"" + d.entries[extents[k - 1].entry].name + "\" and \"" +
-            d.entries[extents[k].entry].name + "\" overlap";
+      why = "entries " + text::Quoted(d.entries[extents[k - 1].entry].name) + " and " +
+            text::Quoted(d.entries[extents[k].entry].name) + " overlap";
       return false;
     }
   }
@@ -233,7 +244,7 @@ bool CheckLayout(ByteSource& src, const ZipDirectory& d, std::string& why) {
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const ZipEntry& e = d.entries[i];
     if (!PlausibleStart(e, d.directoryShift, d.directoryStart)) {
-      why = "the sizes of entry \"" + e.name + "\" do not fit the file";
+      why = "the sizes of entry " + text::Quoted(e.name) + " do not fit the file";
       return false;
     }
     const std::uint64_t header = e.localHeaderOffset;

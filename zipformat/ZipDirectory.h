@@ -21,7 +21,8 @@
 // - A ZIP64 locator and record, when present, give the counts and sizes, and the directory is
 //   expected to end where the ZIP64 record starts.
 // - Names without the UTF-8 flag (bit 11) are CP437, and so are names under the flag that are not
-//   well-formed UTF-8; the Info-ZIP Unicode path field is not used.
+//   well-formed UTF-8, unless an Info-ZIP Unicode path field (0x7075) of the central record gives
+//   the name in UTF-8 and its CRC is that of the stored name; then that is the name.
 // - Entries whose data would overlap (two records sharing a local header included) or reach past
 //   the directory make the reading fail. An entry's data is where its local header puts it: after
 //   that header's own name and extra field, whose lengths may differ from the central record's.

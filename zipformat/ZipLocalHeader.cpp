@@ -4,26 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "UnicodePathField.h"
 #include "ZipBytes.h"
 #include "ZipDirectory.h"
-#include "ZipExtraFields.h"
 #include "ZipRecords.h"
 
 namespace k38 {
 namespace {
 
 using zip::LocalHeader;
-
-// The name in an Info-ZIP Unicode path field (version 1: a version byte and the CRC of the
-// header's own name come first), if there is one.
-std::optional<std::string> UnicodePath(const std::vector<std::uint8_t>& extra) {
-  for (const zip::ExtraField& f : zip::ExtraFields(extra)) {
-    if (f.id == zip::kUnicodePathExtraId && f.data.size() > 5 && f.data[0] == 1) {
-      return std::string(f.data.begin() + 5, f.data.end());
-    }
-  }
-  return std::nullopt;
-}
 
 // Where a local header may be: at the recorded offset, then moved like the directory.
 std::vector<std::uint64_t> Candidates(const ZipDirectory& d, const ZipEntry& e) {
@@ -71,8 +60,8 @@ LocalHeaderResult LocateLocalHeader(ByteSource& src, const ZipDirectory& d, cons
     // Some writers put another code page's bytes in one of the two headers; they still name the
     // same file when both carry the same Unicode path.
     if (name != e.rawName) {
-      auto local = UnicodePath(extra), central = UnicodePath(e.extra);
-      if (!local || !central || *local != *central) {
+      const auto local = zip::FindUnicodePath(extra), central = zip::FindUnicodePath(e.extra);
+      if (!local || !central || local->name.empty() || local->name != central->name) {
         r.error = "its local header names another file";
         continue;
       }

@@ -28,9 +28,13 @@ inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
 inline constexpr std::uint16_t kFlagStrongEncryption = 0x0040;
 inline constexpr std::uint16_t kFlagUtf8Names = 0x0800;
 
+/// The method of entries encrypted with AES (the real one is in their AES extra field).
+inline constexpr std::uint16_t kMethodAes = 99;
+
 /// Extra field ids.
 inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
-inline constexpr std::uint16_t kUnicodePathExtraId = 0x7075;  ///< Info-ZIP
+inline constexpr std::uint16_t kUnicodePathExtraId = 0x7075;   ///< Info-ZIP
+inline constexpr std::uint16_t kExtendedTimeExtraId = 0x5455;  ///< Info-ZIP, "UT"
 
 /// A local file header, without its name and extra field.
 struct LocalHeader {

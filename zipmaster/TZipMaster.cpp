@@ -7,6 +7,7 @@
 
 #include "FreeSpace.h"
 #include "PatternMatch.h"
+#include "Printable.h"
 #include "ReadAhead.h"
 
 namespace k38 {
@@ -35,7 +36,7 @@ std::string Text(const Parts&... parts) {
   return s;
 }
 
-std::string Quoted(const std::string& s) { return Text("\"", s, "\""); }
+using text::Quoted;
 
 // "/" separates names on both systems; "\\" only where the system says so.
 constexpr bool kBackslashSeparates = fs::path::preferred_separator == '\\';

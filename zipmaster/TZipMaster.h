@@ -114,13 +114,15 @@ class TZipMaster {
   /// an entry point, it is older than 1.52, the destination is not an existing folder, or the
   /// sizes of the entries to unpack add up to more than its free space; each of these is shown.
   /// The library's own messages are kept, not shown; after the run the component shows once
-  /// how many encrypted entries were left out after a Cancel on the password box (which skips
-  /// every later one without asking) and the first other entry that failed, with the number of
-  /// the rest. An exception thrown by the host during the run stops it and is passed on once
-  /// the library has returned.
+  /// how many encrypted entries were left out after a Cancel on their first password box (which
+  /// skips every later one without asking), the first other entry that failed, with the number
+  /// of the rest, and how many entries a later entry of the same name replaced, with the first.
+  /// An exception thrown by the host during the run stops it and is passed on once the library
+  /// has returned.
   int Extract();
 
-  /// Files unpacked by the last extraction; 0 until one reports otherwise.
+  /// Files the last extraction left in ExtrBaseDir: the entries unpacked, less those a later
+  /// entry of the same name replaced; 0 until one reports otherwise.
   int SuccessCnt() const { return successCnt_; }
   /// Every message of the last extraction, in order.
   const std::vector<TZipMessage>& Messages() const { return messages_; }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "Printable.h"
 #include "TZipMaster.h"
 
 namespace k38 {
@@ -29,7 +30,8 @@ class TZipMaster::Run {
   const std::string& LastError() const { return lastError_; }
 
   /// What the run could not do, told once each after it: the encrypted entries left out after a
-  /// Cancel on the password box, and the first other entry that failed.
+  /// Cancel on the password box, the first other entry that failed, and the entries a later one
+  /// of the same name replaced.
   void ReportOutcome() {
     // Built by appending: GCC 12 warns falsely (-Wrestrict) about text put in front of a string.
     if (!skipped_.empty()) {
@@ -50,6 +52,15 @@ class TZipMaster::Run {
       }
       zm_.Report(text, TZipMaster::Keep::No);
     }
+    if (replaced_ > 0) {
+      std::string text = std::to_string(replaced_);
+      text += replaced_ == 1
+                  ? " entry was replaced by a later entry of the same name: "
+                  : " entries were replaced by later entries of the same name, the first ";
+      text += firstReplaced_;
+      text += '.';
+      zm_.Report(text, TZipMaster::Keep::No);
+    }
   }
 
  private:
@@ -63,6 +74,9 @@ class TZipMaster::Run {
         return AnswerPassword(d);
       case UNZ_CB_ENTRY_FAILED:
         NoteFailure(d);
+        return UNZ_REPLY_CONTINUE;
+      case UNZ_CB_ENTRY_REPLACED:
+        NoteReplaced(d);
         return UNZ_REPLY_CONTINUE;
       default:  // progress, and kinds of a newer library that we do not know
         return UNZ_REPLY_CONTINUE;
@@ -84,18 +98,31 @@ class TZipMaster::Run {
       default:
         break;
     }
-    std::string text = d.text != nullptr ? d.text : "";
-    if (level == TZipMessageLevel::Error) lastError_ = text;
-    zm_.messages_.push_back({level, d.entry != nullptr ? d.entry : "", std::move(text)});
+    std::string shown = d.text != nullptr ? text::Printable(d.text) : "";
+    if (level == TZipMessageLevel::Error) lastError_ = shown;
+    zm_.messages_.push_back({level, ShownEntry(d), std::move(shown)});
+  }
+
+  // Ours escapes its names already; whatever another library sends is shown the same way.
+  static std::string ShownEntry(const UnzCallbackData& d) {
+    return d.entry != nullptr ? text::Printable(d.entry) : std::string();
   }
 
   void NoteFailure(const UnzCallbackData& d) {
-    const std::string entry = d.entry != nullptr ? d.entry : "";
+    const std::string entry = ShownEntry(d);
     if (skipped_.count(entry) != 0) return;  // told with the other skipped entries
     if (failed_++ == 0) {
       firstFailure_ = entry;
       firstFailure_ += ": ";
-      firstFailure_ += d.text != nullptr ? d.text : "";
+      firstFailure_ += d.text != nullptr ? text::Printable(d.text) : "";
+    }
+  }
+
+  void NoteReplaced(const UnzCallbackData& d) {
+    if (replaced_++ == 0) {
+      firstReplaced_ = text::Quoted(ShownEntry(d));
+      firstReplaced_ += " by ";
+      firstReplaced_ += text::Quoted(d.text != nullptr ? d.text : "");
     }
   }
 
@@ -103,19 +130,20 @@ class TZipMaster::Run {
   // user is not held in front of one box per entry.
   int32_t AnswerPassword(UnzCallbackData& d) {
     if (zm_.unattended_) return UNZ_REPLY_SKIP;
-    const std::string entry = d.entry != nullptr ? d.entry : "";
+    const std::string entry = ShownEntry(d);
     if (passwordRefused_) {
       skipped_.insert(entry);
       return UNZ_REPLY_SKIP;
     }
     if (d.attempt > 1) {
-      zm_.host_.ShowComponentMessage("The password for " + ("\"" + entry + "\"") +
+      zm_.host_.ShowComponentMessage("The password for " + text::Quoted(entry) +
                                      " is wrong; please try again.");
     }
     std::optional<std::string> answer = zm_.host_.AskPassword(entry);
     if (!answer) {
       passwordRefused_ = true;
-      skipped_.insert(entry);
+      // After a try a password was given: the entry's own failure says what became of it.
+      if (d.attempt <= 1) skipped_.insert(entry);
       return UNZ_REPLY_SKIP;
     }
     password_ = std::move(*answer);
@@ -131,6 +159,8 @@ class TZipMaster::Run {
   std::set<std::string> skipped_;  // encrypted entries left out after a Cancel
   int failed_ = 0;                 // other entries that were not unpacked
   std::string firstFailure_;       // the first of them: "<entry>: <why>"
+  int replaced_ = 0;               // entries a later entry of the same name replaced
+  std::string firstReplaced_;      // the first of them: "<earlier>" by "<later>"
 };
 
 int TZipMaster::ExtractWithLibrary() {

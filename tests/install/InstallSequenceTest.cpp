@@ -99,16 +99,20 @@ TEST_F(InstallSequenceTest, FoldersInTheArchiveAreFlattened) {
 
   CheckAndInstall();
 
-  EXPECT_EQ(boxes.shown.size(), 1u) << "a folder entry is not a file, but files are listed: "
-                                    << "no 'no files' message";
+  EXPECT_EQ(boxes.shown,
+            (std::vector<std::string>{"component: 1 entry was replaced by a later entry of the "
+                                      "same name: \"one/panel.cfg\" by \"two/panel.cfg\".",
+                                      "window: Install finished --> Files extracted: 4"}))
+      << "a folder entry is not a file, but files are listed: no 'no files' message; and the "
+      << "publisher hears of the two entries that land on one file";
   EXPECT_EQ(test::FileNames("texture.2"),
             (std::vector<std::string>{"a.bmp", "b.bmp", "panel.cfg", "read me.txt"}));
   EXPECT_EQ(test::ReadBytes("texture.2/panel.cfg"), "from two") << "a later entry replaces";
   for (const auto& entry : fs::directory_iterator("texture.2")) {
     EXPECT_FALSE(entry.is_directory()) << "no folder is recreated: " << entry.path();
   }
-  EXPECT_EQ(window.status, "Install finished --> Files extracted: 5")
-      << "every file entry unpacked counts, also one whose name a later entry takes over";
+  EXPECT_EQ(window.status, "Install finished --> Files extracted: 4")
+      << "the files the run left: an entry whose file a later one replaced is not among them";
 }
 
 TEST_F(InstallSequenceTest, AMissingTextureFolderIsCreatedAlsoWhenOverwriting) {

@@ -175,13 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
         Unpacks("bigzero.zip", {"zeros.bin"}), Unpacks("zip64.zip", kAlphaGamma),
         Unpacks("data_descriptor.zip", {"alpha.txt", "beta.txt"}),
         Unpacks("data_descriptor_nosig.zip", {"alpha.txt", "beta.txt"}),
-        // Same names: the later entry replaces the earlier one; both count as unpacked.
-        Row{"dup_names.zip", 2, {"panel.cfg"}}, Row{"dup_same_path.zip", 2, {"panel.cfg"}},
-        Row{"libzip-filename_duplicate.zip", 2, {"test1"}},
+        // Same names: the later entry replaces the earlier one, and one file is left.
+        Row{"dup_names.zip", 1, {"panel.cfg"}}, Row{"dup_same_path.zip", 1, {"panel.cfg"}},
+        Row{"libzip-filename_duplicate.zip", 1, {"test1"}},
         // Names differing in case only are one file on Windows: the second replaces the first's
         // contents, and the name keeps the first's spelling (so under wine; the replacing rename
         // is given the second's).
-        Windows() ? Row{"dup_names_case.zip", 2, {"Panel.cfg"}}
+        Windows() ? Row{"dup_names_case.zip", 1, {"Panel.cfg"}}
                   : Unpacks("dup_names_case.zip", {"PANEL.CFG", "Panel.cfg"}),
         Unreadable("not_a_zip.zip"), Unreadable("zero_length.zip"),
         Unreadable("truncated_eocd.zip"), Unreadable("truncated_half.zip"),
@@ -256,9 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
         Encrypted("libzip-encrypt.zip", {"encrypted", "plain"}, "foo"),
         Encrypted("libzip-encrypt-aes128.zip", {"encrypted", "plain"}, "foofoofoo"),
         Encrypted("libzip-encrypt-aes256.zip", {"encrypted", "plain"}, "foofoofoo"),
-        // The right password, but the authentication code does not match the data: taken for a
-        // wrong password that passed the quick check, so asked for until the three tries are used.
-        Row{"libzip-hmac-error.zip", 0, {}, 1, 3, "1234"},
+        // The right password, but the authentication code does not match the data: damaged data,
+        // told at once (a wrong password passes the two-byte check of AES once in 65,536 tries).
+        Row{"libzip-hmac-error.zip", 0, {}, 1, 1, "1234"},
         Unpacks("libzip-testfile-cp437.zip", {"üéâäàåçêëèïîìÄÅÉ"}),
         Unpacks("libzip-testfile-UTF8.zip", {"ÄÖÜßäöü"}),
         Unpacks("libzip-test-utf8-unmarked.zip", {"├ä├û├£├ñ├╢├╝├ƒ─ç├º─ë├⌐├¿├¬├½─ô"}),
@@ -296,19 +296,42 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-TEST(CorpusContent, LaterSameNameReplacesEarlier) {
-  if (ZipCorpus().empty()) GTEST_SKIP() << "corpus not present";
-  for (const auto& [file, want] : {std::pair{"dup_names.zip", "from two\n"},
-                                   std::pair{"dup_same_path.zip", "second copy\n"}}) {
-    ScratchDir dir;
-    FakeZipHost host;
-    TZipMaster zm(host);
+// One corpus archive unpacked into a scratch folder, as the install sequence asks.
+class CorpusRun {
+ public:
+  explicit CorpusRun(const char* file) {
     zm.SetZipFileName((ZipCorpus() / file).string());
     zm.SetDLLDirectory(BuiltUnzDll().parent_path().string());
     zm.SetExtrBaseDir(dir.path().string());
     zm.ExtrOptions().Include(ExtrOverWrite);
-    zm.Extract();
-    EXPECT_EQ(ReadFile(dir / "panel.cfg"), want) << file;
+  }
+  ScratchDir dir;
+  FakeZipHost host;
+  TZipMaster zm{host};
+};
+
+TEST(CorpusContent, LaterSameNameReplacesEarlier) {
+  if (ZipCorpus().empty()) GTEST_SKIP() << "corpus not present";
+  for (const auto& [file, want] : {std::pair{"dup_names.zip", "from two\n"},
+                                   std::pair{"dup_same_path.zip", "second copy\n"}}) {
+    CorpusRun run(file);
+    run.zm.Extract();
+    EXPECT_EQ(ReadFile(run.dir / "panel.cfg"), want) << file;
+  }
+}
+
+// No decoder of Deflate64 is at hand (none among Debian's packages that builds for both systems),
+// so its entries are refused, saying which method it is: never inflated as plain Deflate.
+TEST(CorpusContent, Deflate64IsRefusedByItsMethod) {
+  if (ZipCorpus().empty()) GTEST_SKIP() << "corpus not present";
+  for (const char* file : {"tool_7z_deflate64.zip", "deflate64_huffman_only.zip"}) {
+    CorpusRun run(file);
+    EXPECT_EQ(run.zm.Extract(), 0) << file;
+    const std::vector<std::string> errors = run.zm.ErrorTexts();
+    ASSERT_EQ(errors.size(), 1u) << file;
+    EXPECT_NE(errors[0].find("Unsupported ZIP compression method (9"), std::string::npos)
+        << errors[0];
+    EXPECT_TRUE(FileNames(run.dir.path()).empty()) << file;
   }
 }
 

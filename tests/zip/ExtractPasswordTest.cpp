@@ -69,40 +69,87 @@ TEST_P(PasswordTest, CancelSkipsEveryRemainingEncryptedEntryWithOneBox) {
   EXPECT_TRUE(FileNames(dest).empty());
 }
 
-TEST_P(PasswordTest, AWrongPasswordThatFailsOnlyOnTheDataIsAskedAgain) {
-  // For AES the quick check has two bytes; a right password with a damaged authentication code
-  // fails the same way, on the data.
-  std::string zip;
-  std::string first = "right";
-  if (std::string(GetParam().method) == "traditional") {
-    zip = MakeEncryptedZip({{"a.txt", std::string(2000, 'a')}}, "right", "traditional");
-    first = WrongPasswordPassingTheCheck(zip, "right");
-  } else {
-    zip = MakeEncryptedZip({{"a.txt", std::string(2000, 'a')}}, "right", "aes256");
-    // The last byte of the authentication code, which ends the data (before a descriptor).
-    std::size_t end = zip.find("PK\x07\x08", 30);
-    if (end == std::string::npos) end = zip.find("PK\x01\x02");
-    zip[end - 1] ^= 0x01;
-  }
+TEST_F(ExtractFixture, AWrongPasswordThatFailsOnlyOnTheDataIsAskedAgain) {
+  // One wrong password in 256 passes the one-byte check of traditional encryption.
+  const std::string zip =
+      MakeEncryptedZip({{"a.txt", std::string(2000, 'a')}}, "right", "traditional");
   Prepare(zip);
-  host.passwords = {first, "right"};
-  host.defaultPassword = "right";
-  const int unpacked = zm.Extract();
-  if (first != "right") {
-    EXPECT_EQ(unpacked, 1);
-    EXPECT_EQ(host.asked.size(), 2u) << "asked again, not called damaged";
-    EXPECT_EQ(host.shown.front(), "The password for \"a.txt\" is wrong; please try again.");
-    EXPECT_FALSE(zm.HadErrors());
-    EXPECT_EQ(ReadFile(dest / "a.txt"), std::string(2000, 'a'));
-  } else {
-    EXPECT_EQ(unpacked, 0);
-    EXPECT_EQ(host.asked.size(), 3u) << "within the three tries";
-    ASSERT_EQ(zm.ErrorTexts().size(), 1u);
-    EXPECT_NE(zm.ErrorTexts()[0].find("the password is wrong"), std::string::npos)
-        << zm.ErrorTexts()[0];
-    EXPECT_TRUE(FileNames(dest).empty());
-  }
+  host.passwords = {WrongPasswordPassingTheCheck(zip, "right"), "right"};
+  EXPECT_EQ(zm.Extract(), 1);
+  EXPECT_EQ(host.asked.size(), 2u) << "asked again, not called damaged";
+  EXPECT_EQ(host.shown,
+            (std::vector<std::string>{"The password for \"a.txt\" is wrong; please try again."}));
+  EXPECT_FALSE(zm.HadErrors());
+  EXPECT_EQ(ReadFile(dest / "a.txt"), std::string(2000, 'a'));
 }
+
+// Data that fails its CRC or its authentication code after a password that passed the check: the
+// entry is damaged, told as such; never as a missing password.
+struct DamagedCase {
+  const char* label;
+  const char* method;
+  std::deque<std::optional<std::string>> answers;  // nothing: Cancel
+  std::size_t asked;
+  std::vector<std::string> shownBefore;  // the boxes before the one that tells the outcome
+  std::string outcome;                   // how that one starts
+};
+std::ostream& operator<<(std::ostream& o, const DamagedCase& c) { return o << c.label; }
+
+class DamagedEncryptedTest : public ExtractFixture,
+                             public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedEncryptedTest, IsToldAsDamagedData) {
+  const DamagedCase& c = GetParam();
+  std::string zip =
+      MakeEncryptedZip({{"a.txt", RandomBytes(2000, 7)}}, "right", c.method, {"wrong", "wronger"});
+  // The last byte of the entry's data (the authentication code's, with AES), before a descriptor.
+  std::size_t end = zip.find("PK\x07\x08", 30);
+  if (end == std::string::npos) end = zip.find("PK\x01\x02");
+  zip[end - 1] ^= 0x01;
+  Prepare(zip);
+  host.passwords = c.answers;
+  EXPECT_EQ(zm.Extract(), 0);
+  EXPECT_EQ(host.asked.size(), c.asked);
+  ASSERT_EQ(host.shown.size(), c.shownBefore.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(host.shown.begin(), host.shown.end() - 1), c.shownBefore);
+  EXPECT_EQ(host.shown.back().rfind(c.outcome, 0), 0u) << host.shown.back();
+  for (const std::string& text : host.shown) {
+    EXPECT_EQ(text.find("no password"), std::string::npos) << "a password was given: " << text;
+  }
+  EXPECT_TRUE(FileNames(dest).empty());
+}
+
+const std::string kWrongAgain = "The password for \"a.txt\" is wrong; please try again.";
+const std::string kDamaged =
+    "Could not unpack a.txt: the password was accepted, but its data is damaged: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, DamagedEncryptedTest,
+    ::testing::Values(
+        // A wrong password passes AES's two-byte check once in 65,536 tries: damaged, at once.
+        DamagedCase{"AesAtOnce", "aes256", {"right"}, 1, {}, kDamaged},
+        // One in 256 passes the traditional check, so it is asked again; the same password
+        // again fails the same way, so that is the end.
+        DamagedCase{"TraditionalSamePasswordAgain",
+                    "traditional",
+                    {"right", "right"},
+                    2,
+                    {kWrongAgain},
+                    kDamaged},
+        DamagedCase{"TraditionalCancelOnTheSecondBox",
+                    "traditional",
+                    {"right", std::nullopt},
+                    2,
+                    {kWrongAgain},
+                    kDamaged},
+        // Two other passwords that fail the check: the last word is theirs.
+        DamagedCase{"TraditionalThenWrongPasswords",
+                    "traditional",
+                    {"right", "wrong", "wronger"},
+                    3,
+                    {kWrongAgain, kWrongAgain},
+                    "Could not unpack a.txt: the password is wrong"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_P(PasswordTest, UnattendedAsksNothing) {
   PrepareEncrypted({{"a.txt", "alpha"}});
@@ -137,10 +184,15 @@ TEST_F(ExtractFixture, ARememberedPasswordThatFailsOnTheDataLeadsToAsking) {
 struct CodePageCase {
   const char* label;
   const char* method;
+  std::string typed;                 // as typed here, in UTF-8
   std::string setAs;                 // the password's bytes in the archive
   std::vector<std::string> refused;  // the forms tried before, which must fail the quick check
 };
 std::ostream& operator<<(std::ostream& o, const CodePageCase& c) { return o << c.label; }
+
+// "Müller", in 437 and 1252 alike; "Ørsted", whose "Ø" 437 lacks and 850 has.
+const std::string kMueller = "M\xc3\xbcller";
+const std::string kOersted = "\xc3\x98rsted";
 
 class PasswordCodePageTest : public ExtractFixture,
                              public ::testing::WithParamInterface<CodePageCase> {};
@@ -148,7 +200,7 @@ class PasswordCodePageTest : public ExtractFixture,
 TEST_P(PasswordCodePageTest, TheTypedPasswordIsTriedInTheOldCodePages) {
   const CodePageCase& c = GetParam();
   Prepare(MakeEncryptedZip({{"a.txt", "alpha"}, {"b.txt", "beta"}}, c.setAs, c.method, c.refused));
-  host.defaultPassword = "M\xc3\xbcller";  // "Müller" as typed here, in UTF-8
+  host.defaultPassword = c.typed;
   EXPECT_EQ(zm.Extract(), 2);
   EXPECT_EQ(host.asked.size(), 1u) << "one box: the right word is right in any code page";
   EXPECT_TRUE(host.shown.empty());
@@ -158,11 +210,16 @@ TEST_P(PasswordCodePageTest, TheTypedPasswordIsTriedInTheOldCodePages) {
 INSTANTIATE_TEST_SUITE_P(
     CodePages, PasswordCodePageTest,
     ::testing::Values(
-        CodePageCase{"TraditionalCp437", "traditional", "M\x81ller", {"M\xc3\xbcller"}},
-        CodePageCase{
-            "TraditionalWindows1252", "traditional", "M\xfcller", {"M\xc3\xbcller", "M\x81ller"}},
-        CodePageCase{"AesCp437", "aes256", "M\x81ller", {"M\xc3\xbcller"}},
-        CodePageCase{"AesWindows1252", "aes256", "M\xfcller", {"M\xc3\xbcller", "M\x81ller"}}),
+        CodePageCase{"TraditionalCp437", "traditional", kMueller, "M\x81ller", {kMueller}},
+        CodePageCase{"TraditionalCp850", "traditional", kOersted, "\x9drsted", {kOersted}},
+        CodePageCase{"TraditionalWindows1252",
+                     "traditional",
+                     kMueller,
+                     "M\xfcller",
+                     {kMueller, "M\x81ller"}},
+        CodePageCase{"AesCp437", "aes256", kMueller, "M\x81ller", {kMueller}},
+        CodePageCase{"AesCp850", "aes256", kOersted, "\x9drsted", {kOersted}},
+        CodePageCase{"AesWindows1252", "aes256", kMueller, "M\xfcller", {kMueller, "M\x81ller"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

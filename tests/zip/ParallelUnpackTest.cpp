@@ -52,6 +52,8 @@ std::int32_t Listen(UnzCallbackData* d, void* user) {
     t.said.push_back("message " + std::to_string(d->level) + " " + entry + ": " + d->text);
   } else if (d->kind == UNZ_CB_ENTRY_FAILED) {
     t.said.push_back("failed " + entry + ": " + d->text);
+  } else if (d->kind == UNZ_CB_ENTRY_REPLACED) {
+    t.said.push_back("replaced " + entry + " by " + d->text);
   } else if (d->kind == UNZ_CB_PASSWORD) {
     t.said.push_back("password " + entry + " #" + std::to_string(d->attempt));
     d->answer = kPasswords[t.asked++ % kPasswords.size()].c_str();
@@ -151,7 +153,11 @@ class SameNameTest : public ::testing::Test {
 
 TEST_F(SameNameTest, TheLastReplacesTheEarlierOnes) {
   const Transcript t = Unpack(scratch / "same.zip", scratch / "dest", 8, kFlatReplacing);
-  EXPECT_EQ(t.result, 300);
+  EXPECT_EQ(t.result, 151) << "the files left: one same.txt and the 150 others";
+  EXPECT_EQ(std::count_if(t.said.begin(), t.said.end(),
+                          [](const std::string& s) { return s.rfind("replaced ", 0) == 0; }),
+            149)
+      << "each same.txt but the last was replaced by the next";
   EXPECT_EQ(ReadFile(scratch / "dest" / "same.txt").substr(0, 9), "copy 149x");
   ExpectSameAsOneWorker(scratch / "same.zip", kFlatReplacing, scratch.path());
 }
@@ -286,7 +292,7 @@ TEST_F(ComponentParallelTest, ALargeRunUnpacksEverythingWithCallbacksOnTheCaller
   const std::thread::id caller = std::this_thread::get_id();
   bool offThread = false;
   host.onPump = [&](int) { offThread = offThread || std::this_thread::get_id() != caller; };
-  EXPECT_EQ(zm.Extract(), 40);
+  EXPECT_EQ(zm.Extract(), 30) << "the files left: ten entries were replaced by later ones";
   EXPECT_FALSE(offThread) << "a callback reached the component on a worker's thread";
   EXPECT_FALSE(zm.HadErrors());
   const std::vector<std::string> names = FileNames(dest);

@@ -105,6 +105,66 @@ TEST_F(ReadTest, CorpusDamageIsShownOnce) {
   EXPECT_NE(host.shown[0].find("wrong signature"), std::string::npos) << host.shown[0];
 }
 
+// A name's control characters, in the texts a reading failure shows: written out, so a NUL does
+// not end the box's text and a line break or an escape sequence does not change what it says.
+struct ShownNameCase {
+  const char* label;
+  std::string zip;
+  std::string shownName;  // as the box must show it
+};
+std::ostream& operator<<(std::ostream& o, const ShownNameCase& c) { return o << c.label; }
+
+std::size_t CentralRecordAt(const std::string& zip, int index) {
+  std::size_t at = zip.find("PK\x01\x02");
+  for (int i = 0; i < index; ++i) at = zip.find("PK\x01\x02", at + 4);
+  return at;
+}
+
+// One entry whose central record claims more bytes than the file has.
+std::string SizesBeyondTheFile(const FixtureEntry& entry) {
+  std::string zip = MakeZip({entry});
+  zip[CentralRecordAt(zip, 0) + 23] = '\x7F';  // compressed size, high byte
+  return zip;
+}
+
+// Two entries whose central records share the first one's local header.
+std::string SharingOneLocalHeader(const std::string& first, const std::string& second) {
+  std::string zip = MakeZip({{first, "alpha"}, {second, "alpha"}});
+  const std::size_t offset = CentralRecordAt(zip, 1) + 42;
+  for (std::size_t i = 0; i < 4; ++i) zip[offset + i] = '\0';
+  return zip;
+}
+
+class ShownNameTest : public ReadTest, public ::testing::WithParamInterface<ShownNameCase> {};
+
+TEST_P(ShownNameTest, ControlCharactersAreWrittenOut) {
+  WriteFile(dir / "names.zip", GetParam().zip);
+  zm.SetZipFileName((dir / "names.zip").string());
+  ASSERT_EQ(host.shown.size(), 1u);
+  const std::string& shown = host.shown[0];
+  EXPECT_NE(shown.find(GetParam().shownName), std::string::npos) << shown;
+  for (const char c : shown) {
+    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        << "a control character in the box: " << static_cast<int>(c);
+  }
+  EXPECT_EQ(shown.find("\xC2\x85"), std::string::npos) << "nor a C1 control";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reading, ShownNameTest,
+    ::testing::Values(
+        ShownNameCase{"NulInTheSizesText", SizesBeyondTheFile({std::string("te\0st.txt", 9), "x"}),
+                      "\"te\\x00st.txt\""},
+        ShownNameCase{"LineBreakInTheSizesText", SizesBeyondTheFile({"a\r\nb.txt", "x"}),
+                      "\"a\\x0D\\x0Ab.txt\""},
+        ShownNameCase{"C1ControlInAUtf8Name",
+                      SizesBeyondTheFile({"next\xC2\x85line.txt", "x", false, 0100644, 0x0800}),
+                      "\"next\\u0085line.txt\""},
+        ShownNameCase{"EscapeSequencesInTheOverlapText",
+                      SharingOneLocalHeader("\x1B[2J.txt", "b\x7F.txt"),
+                      "entries \"\\x1B[2J.txt\" and \"b\\x7F.txt\" overlap"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 struct DirCase {
   const char* given;
   const char* kept;

@@ -165,7 +165,7 @@ std::ostream& operator<<(std::ostream& o, const VariantCase& c) { return o << c.
 
 class PasswordVariantTest : public ::testing::TestWithParam<VariantCase> {};
 
-TEST_P(PasswordVariantTest, TypedThenCp437ThenWindows1252) {
+TEST_P(PasswordVariantTest, TypedThenCp437ThenCp850ThenWindows1252) {
   EXPECT_EQ(PasswordVariants(GetParam().typed), GetParam().forms);
 }
 
@@ -175,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{"AsciiHasOneForm", "secret", {"secret"}},
         VariantCase{
             "UmlautInAllThree", "M\xc3\xbcller", {"M\xc3\xbcller", "M\x81ller", "M\xfcller"}},
+        // Western Europe's DOS letters that 437 lacks.
+        VariantCase{
+            "OSlashIn850And1252", "\xc3\x98rsted", {"\xc3\x98rsted", "\x9drsted", "\xd8rsted"}},
+        VariantCase{"DotlessIOnlyIn850", "\xc4\xb1", {"\xc4\xb1", "\xd5"}},
         VariantCase{"EuroOnlyInWindows1252", "\xe2\x82\xac", {"\xe2\x82\xac", "\x80"}},
         VariantCase{"BoxDrawingOnlyInCp437", "\xe2\x95\xac", {"\xe2\x95\xac", "\xce"}},
         VariantCase{"NotInEitherPage", "\xe6\x97\xa5", {"\xe6\x97\xa5"}},

@@ -139,6 +139,70 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusNames{"libzip-zip-in-archive-comment.zip", {"test"}},
         CorpusNames{"libzip-zip64-in-archive-comment.zip", {"testfile.txt"}}));
 
+// Info-ZIP's Unicode path field beside a header name in another code page (GBK here, which the
+// format would read as CP437): taken while its CRC is that of the header name, as other tools do.
+struct UnicodePathCase {
+  const char* label;
+  std::string headerName;
+  std::string field;  // the field's data: version, CRC of the header name, UTF-8 name
+  std::uint16_t flags = 0;
+  std::string name;  // as listed
+};
+std::ostream& operator<<(std::ostream& o, const UnicodePathCase& c) { return o << c.label; }
+
+const std::string kGbkName = "\xC6\xDF\xB8\xF6.txt";  // "七个.txt" in GBK
+const std::string kGbkAsCp437 = "\xE2\x95\x9E\xE2\x96\x80\xE2\x95\x95\xC3\xB7.txt";  // "╞▀╕÷.txt"
+const std::string kUnicodeName = "\xE4\xB8\x83\xE4\xB8\xAA.txt";                     // "七个.txt"
+
+std::string UnicodePathData(std::uint8_t version, std::uint32_t crc, const std::string& name) {
+  std::string d(1, static_cast<char>(version));
+  for (int i = 0; i < 4; ++i) d += static_cast<char>((crc >> (8 * i)) & 0xFF);
+  return d + name;
+}
+std::uint32_t CrcOf(const std::string& s) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+class UnicodePathTest : public ::testing::TestWithParam<UnicodePathCase> {};
+
+TEST_P(UnicodePathTest, ListsTheNameOtherToolsShow) {
+  const UnicodePathCase& c = GetParam();
+  FixtureEntry entry{c.headerName, "data"};
+  entry.flags = c.flags;
+  entry.centralExtra = ExtraFieldBytes(0x7075, c.field);
+  ZipReadResult r = ReadBytes(MakeZip({entry}));
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.directory.entries.size(), 1u);
+  EXPECT_EQ(r.directory.entries[0].name, c.name);
+  EXPECT_EQ(r.directory.entries[0].rawName, c.headerName) << "the stored bytes stay as they are";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, UnicodePathTest,
+    ::testing::Values(
+        UnicodePathCase{"CrcOfTheHeaderName", kGbkName,
+                        UnicodePathData(1, CrcOf(kGbkName), kUnicodeName), 0, kUnicodeName},
+        // Renamed by a tool that left the field alone: the header's name is the newer.
+        UnicodePathCase{"CrcOfAnotherName", kGbkName,
+                        UnicodePathData(1, CrcOf("old.txt"), kUnicodeName), 0, kGbkAsCp437},
+        UnicodePathCase{"NotUtf8", kGbkName, UnicodePathData(1, CrcOf(kGbkName), "\xC6\xDF.txt"), 0,
+                        kGbkAsCp437},
+        UnicodePathCase{"EmptyName", kGbkName, UnicodePathData(1, CrcOf(kGbkName), ""), 0,
+                        kGbkAsCp437},
+        UnicodePathCase{"UnknownVersion", kGbkName,
+                        UnicodePathData(2, CrcOf(kGbkName), kUnicodeName), 0, kGbkAsCp437},
+        UnicodePathCase{"FieldCutShort", kGbkName, std::string("\x01\x00\x00", 3), 0, kGbkAsCp437},
+        // A header name flagged as UTF-8 is Unicode already.
+        UnicodePathCase{"FlaggedUtf8HeaderName", "a.txt",
+                        UnicodePathData(1, CrcOf("a.txt"), kUnicodeName), 0x0800, "a.txt"},
+        // Its name goes through the same checks as any other: a folder climbing out is still
+        // cut off where the entry lands.
+        UnicodePathCase{"NameWithFolders", "x.txt",
+                        UnicodePathData(1, CrcOf("x.txt"), "../\xC3\xBC.txt"), 0,
+                        "../\xC3\xBC.txt"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(ZipDirectoryFixture, ListsFilesNotFolders) {
   std::vector<FixtureEntry> entries;
   for (const char* n : {"a.bmp", "b.bmp", "sub/c.bmp", "d.cfg", "e.txt"}) entries.push_back({n, n});

@@ -134,6 +134,13 @@ std::string RawDeflate(const std::string& data) {
 
 }  // namespace
 
+std::string ExtraFieldBytes(std::uint16_t id, const std::string& data) {
+  std::string f;
+  Put16(f, id);
+  Put16(f, static_cast<std::uint32_t>(data.size()));
+  return f + data;
+}
+
 std::string MakeZip(const std::vector<FixtureEntry>& entries) {
   std::string body, central;
   for (const FixtureEntry& e : entries) {
@@ -142,7 +149,7 @@ std::string MakeZip(const std::vector<FixtureEntry>& entries) {
         crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
     const auto offset = static_cast<std::uint32_t>(body.size());
     const std::uint16_t method = e.deflate ? 8 : 0;
-    auto common = [&](std::string& s) {
+    auto common = [&](std::string& s, const std::string& extra) {
       Put16(s, e.flags);
       Put16(s, method);
       Put16(s, 0x6000);  // 12:00
@@ -151,23 +158,25 @@ std::string MakeZip(const std::vector<FixtureEntry>& entries) {
       Put32(s, static_cast<std::uint32_t>(packed.size()));
       Put32(s, static_cast<std::uint32_t>(e.data.size()));
       Put16(s, static_cast<std::uint32_t>(e.name.size()));
-      Put16(s, 0);
+      Put16(s, static_cast<std::uint32_t>(extra.size()));
     };
     Put32(body, 0x04034b50);
     Put16(body, 20);
-    common(body);
+    common(body, e.localExtra);
     body += e.name;
+    body += e.localExtra;
     body += packed;
     Put32(central, 0x02014b50);
     Put16(central, e.dosAttributes != 0 ? 0x0014 : 0x0314);  // made by MS-DOS or Unix
     Put16(central, 20);
-    common(central);
+    common(central, e.centralExtra);
     Put16(central, 0);  // comment
     Put16(central, 0);  // disk
     Put16(central, 0);  // internal attributes
     Put32(central, e.dosAttributes != 0 ? e.dosAttributes : e.unixMode << 16);
     Put32(central, offset);
     central += e.name;
+    central += e.centralExtra;
   }
   std::string zip = body + central;
   Put32(zip, 0x06054b50);

@@ -84,7 +84,13 @@ struct FixtureEntry {
   std::uint32_t dosAttributes = 0;
   /// MakeEncryptedZip: this entry's own password instead of the archive's.
   std::string password{};
+  /// MakeZip: the extra fields of the local header and of the central record, as stored.
+  std::string localExtra{};
+  std::string centralExtra{};
 };
+
+/// One extra field: `id`, the length of `data`, `data`.
+std::string ExtraFieldBytes(std::uint16_t id, const std::string& data);
 
 /// A plain ZIP archive (stored or deflated entries, made by Unix), central order as given.
 std::string MakeZip(const std::vector<FixtureEntry>& entries);

@@ -47,7 +47,14 @@ enum UnzCallbackKind {
    * put after the name ("it cannot be written (No space left on device)"). It follows the
    * UNZ_MSG_ERROR message that tells the same in a sentence of its own.
    */
-  UNZ_CB_ENTRY_FAILED = 4
+  UNZ_CB_ENTRY_FAILED = 4,
+  /**
+   * A later entry of the run was unpacked onto the file of an earlier one (the same name, or one
+   * the file system takes for it, as names differing in case only on Windows): `entry` names the
+   * earlier and `text` the later. Once for each such earlier entry, in archive order, after every
+   * entry is done; it follows the UNZ_MSG_WARNING message that tells the same in a sentence.
+   */
+  UNZ_CB_ENTRY_REPLACED = 5
 };
 
 /** How much a message matters. */
@@ -75,7 +82,8 @@ enum UnzReply {
 typedef struct UnzCallbackData {
   uint32_t size; /**< sizeof(UnzCallbackData) of the library */
   int32_t kind;  /**< UnzCallbackKind */
-  /** The entry concerned (its stored name, as UTF-8), or NULL between entries. */
+  /** The entry concerned, or NULL between entries: its stored name as UTF-8, with control
+   *  characters written out as the messages show them (a NUL as \x00). */
   const char* entry;
   uint64_t entryDone;  /**< progress: bytes of this entry written so far */
   uint64_t entryTotal; /**< progress: its size */
@@ -115,8 +123,9 @@ typedef struct UnzExecRecord {
  * the selected entries add up to more than the destination's free space. Stale temporary files
  * that an earlier run killed mid-entry left in the destination are removed first.
  *
- * @return the number of files unpacked (0 or more), or a negative UnzStatus when the run could
- *         not start (an UNZ_MSG_ERROR message says why, when there is a callback).
+ * @return the number of files the run left in the destination (0 or more): the entries unpacked,
+ *         less those a later entry replaced (UNZ_CB_ENTRY_REPLACED); or a negative UnzStatus when
+ *         the run could not start (an UNZ_MSG_ERROR message says why, when there is a callback).
  */
 int32_t UnzDllExec(const UnzExecRecord* record);
 
