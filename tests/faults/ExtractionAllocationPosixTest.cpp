@@ -44,7 +44,6 @@ class ExtractionSweep : public ::testing::TestWithParam<unsigned> {
         whole[name].insert(e.data);
       }
     }
-    entries = first.size() + secret.size() + last.size();
     fs::create_directory(work.path() / "data");
     fs::copy_file(SeamUnzDll(), work.path() / "data" / "UNZDLL.DLL");
     workers.emplace(work.path() / "data" / "UNZDLL.DLL", GetParam());
@@ -92,7 +91,9 @@ class ExtractionSweep : public ::testing::TestWithParam<unsigned> {
         ++done;
       }
     }
-    const bool complete = done == livery.size() && zm.SuccessCnt() == static_cast<int>(entries);
+    // Entries that land on one file count once.
+    const bool complete =
+        done == livery.size() && zm.SuccessCnt() == static_cast<int>(livery.size());
     if (escaped) {
       ++outcomes["the component's allocation failed (the error goes on to the error box)"];
     } else if (zm.HadErrors()) {
@@ -121,7 +122,6 @@ class ExtractionSweep : public ::testing::TestWithParam<unsigned> {
   fs::path dest = work.path() / "texture.1";
   std::map<std::string, std::string> livery;           // the files the whole run leaves, by name
   std::map<std::string, std::set<std::string>> whole;  // what a file may hold: one entry's bytes
-  std::size_t entries = 0;
   std::optional<FixedWorkers> workers;
   Findings findings;
   std::map<std::string, int> outcomes;
