@@ -77,6 +77,8 @@ Locked TryLock(const File& file, FileError& error) {
 
 FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error,
                            const LockWait& wait) {
+  // Copied before the lock file is made: a failure to allocate it afterwards would leave the file.
+  std::string held = name;
   File own(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!own.IsOpen()) {
     error = FileError::LastSystemError();
@@ -107,7 +109,7 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
     }
     if (StillNamed(own, name, file)) {
       error = {};
-      return FileLock(std::move(own), std::move(file), name);
+      return FileLock(std::move(own), std::move(file), std::move(held));
     }
   }
 }

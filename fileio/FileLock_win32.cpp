@@ -68,6 +68,8 @@ constexpr int kMostRemovals = 16;
 
 FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileError& error,
                            const LockWait& wait) {
+  // Copied before the lock file is made: a failure to allocate it afterwards would leave the file.
+  std::string held = name;
   // The folder's own handle opened anew, not its path, which may have come to name another.
   File own(FromHandle(::ReOpenFile(ToHandle(folder.Native()), FILE_LIST_DIRECTORY, kShareAll,
                                    FILE_FLAG_BACKUP_SEMANTICS)));
@@ -118,7 +120,7 @@ FileLock FileLock::Acquire(const Folder& folder, const std::string& name, FileEr
     }
     if (StillNamed(path, file)) {
       error = {};
-      return FileLock(std::move(own), std::move(file), name);
+      return FileLock(std::move(own), std::move(file), std::move(held));
     }
   }
 }

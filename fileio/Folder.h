@@ -60,7 +60,9 @@ class Folder {
   /// nothing has it or it cannot be looked at. Two names the file system takes for one, as
   /// "Panel.cfg" and "PANEL.CFG" on Windows, give the same device and inode.
   std::optional<FileIdentity> IdentityOf(const std::string& name) const;
-  /// The names in the folder, "." and ".." left out, in no particular order.
+  /// The names in the folder, "." and ".." left out, in no particular order. An allocation
+  /// failure throws std::bad_alloc, as anywhere else (the standard library's folder iterators end
+  /// the program instead).
   std::vector<std::string> Names(FileError& error) const;
   /// Removes the regular file `name`. Anything else of that name (a folder, a link) stays, and
   /// is an error.

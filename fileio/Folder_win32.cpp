@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "Folder.h"

@@ -65,12 +65,13 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
   }
   // O_EXCL makes sure the name is new; the umask applies to 0666 as for any new file.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temp.NamePrefix() + RandomNamePart();
+    // The name is made before the file: a failure to allocate it afterwards would leave the file.
+    std::string name = temp.NamePrefix() + RandomNamePart();
     const int fd = ::openat(Fd(folder.Native()), name.c_str(),
                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       temp.file_ = File(fd);
-      temp.name_ = name;
+      temp.name_ = std::move(name);  // allocates nothing: the file exists now
       if ((error = AfterSystemCall(SystemCall::Create, fd, {}))) return {};
       return temp;
     }
@@ -114,9 +115,9 @@ FileError TempFile::CloseHidden() {
   if (!name_.empty()) return file_.Close();
   FileIdentity identity;
   if (FileError failed = file_.Identity(identity)) return failed;
-  const std::string own = NamePrefix() + std::to_string(identity.inode);
+  std::string own = NamePrefix() + std::to_string(identity.inode);
   if (FileError failed = NameUnnamed(own)) return failed;
-  name_ = own;
+  name_ = std::move(own);  // allocates nothing: the file has the name now, and must be found
   return {};
 }
 

@@ -119,7 +119,8 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
   temp.folder_ = &folder;
   temp.prefix_ = std::string(prefix) + std::to_string(::GetCurrentProcessId()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temp.prefix_ + RandomNamePart();
+    // The name is made before the file: a failure to allocate it afterwards would leave the file.
+    std::string name = temp.prefix_ + RandomNamePart();
     DWORD code = 0;
     const HANDLE handle =
         OpenInFolder(FolderHandle(&folder), Wide(name),
@@ -128,7 +129,7 @@ TempFile TempFile::Create(const Folder& folder, std::string_view prefix, FileErr
                      code);
     if (handle != INVALID_HANDLE_VALUE) {
       temp.file_ = File(FromHandle(handle));
-      temp.name_ = name;
+      temp.name_ = std::move(name);  // allocates nothing: the file exists now, and must be found
       if ((error = AfterSystemCall(SystemCall::Create, FromHandle(handle), {}))) return {};
       return temp;
     }

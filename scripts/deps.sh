@@ -15,6 +15,7 @@ k38_packages=(
   xvfb xauth xdotool x11-utils
   zip unzip
   git python3
+  e2fsprogs
 )
 
 k38_missing=()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build (with the benchmarks, so they keep compiling), then
-# the same tests under ASan and UBSan, then the Windows build's core and library tests under wine
-# (its dependencies cross-built once per machine, before the first build), then builds the
-# package twice from clean and compares the two; then checks the formatting and runs clang-tidy.
-# Warnings are errors in all three builds, an absent test corpus fails the configure
+# the same tests under ASan and UBSan, then the library's and the file layer's under
+# ThreadSanitizer, then the Windows build's core and library tests under wine (its dependencies
+# cross-built once per machine, before the first build), then builds the package twice from clean
+# and compares the two; then checks the formatting and runs clang-tidy.
+# Warnings are errors in every build, an absent test corpus fails the configure
 # (K38_CORPUS_DIR in the environment names another one), and the refusals an ordinary user meets
 # run as "nobody". Installs what it needs on Debian 12 when it is missing. Exits non-zero on any
 # failure.
@@ -11,6 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export K38_REQUIRE_CORPUS=1
+# The tests that build a faulty disk of their own (root: mounts, loop devices) fail here when the
+# system refuses, instead of skipping.
+export K38_REQUIRE_LOOP_DISKS=1
 corpus=${K38_CORPUS_DIR:-$(pwd)/../shared/corpus}
 jobs=${K38_JOBS:-$(nproc)}
 
@@ -32,6 +36,13 @@ for preset in dev asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The worker pool, the library and the file layer (labels zip and fileio) once more, where a data
+# race fails the test; the windows are left out of this build.
+echo "== tsan: configure, build, test"
+cmake --preset tsan -DK38_CORPUS_DIR="$corpus" >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
 
 echo "== win: configure, build, test under wine"
 cmake --preset win -DK38_CORPUS_DIR="$corpus" >/dev/null

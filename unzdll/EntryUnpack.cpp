@@ -100,8 +100,12 @@ Unpacked Extraction::Unpack(const ZipEntry& e) {
   for (;;) {
     EntryView view(*source_, header, place->local.dataStart, dataLength, single, buffer_);
     ArchivePtr a = NewReader(e);
+    // The engine's own entry object may be missing after a failed allocation, unreported; ours
+    // is checked.
+    const ArchiveEntryPtr header(archive_entry_new());
+    if (!header) throw std::bad_alloc();
     password.Attach(a.get());
-    struct archive_entry* ae = ReadOnlyHeader(e, view, a.get());
+    struct archive_entry* ae = ReadOnlyHeader(e, view, a.get(), header.get());
     if (ae == nullptr) return Unpacked::No;
     std::string why;
     bool inData = false;
@@ -193,24 +197,23 @@ ArchivePtr Extraction::NewReader(const ZipEntry& e) {
 }
 
 struct archive_entry* Extraction::ReadOnlyHeader(const ZipEntry& e, EntryView& view,
-                                                 struct archive* a) {
+                                                 struct archive* a, struct archive_entry* header) {
   if (view.Open(a) != ARCHIVE_OK) {
     Refuse(e, "the decompression engine cannot open it (" + EngineError(a, "unknown") + ")");
     return nullptr;
   }
-  struct archive_entry* ae = nullptr;
-  const int r = archive_read_next_header(a, &ae);
+  const int r = archive_read_next_header2(a, header);
   if (r == ARCHIVE_WARN) {
     cb_.Message(UNZ_MSG_TRACE, &current_, EngineError(a, "warning"));
   } else if (r != ARCHIVE_OK) {
     Refuse(e, "its header cannot be read (" + EngineError(a, "no entry") + ")");
     return nullptr;
   }
-  if (archive_entry_filetype(ae) != AE_IFREG) {
+  if (archive_entry_filetype(header) != AE_IFREG) {
     Refuse(e, "it is a special file (a pipe, a device or a socket), and those are not created");
     return nullptr;
   }
-  return ae;
+  return header;
 }
 
 Extraction::Written Extraction::WriteFile(const ZipEntry& e, std::unique_ptr<Placement>& place,

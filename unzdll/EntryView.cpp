@@ -138,7 +138,8 @@ EntryView::EntryView(ByteSource& source, const std::vector<std::uint8_t>& header
 int EntryView::Open(struct archive* a) {
   archive_read_set_read_callback(a, &EntryView::Read);
   archive_read_set_seek_callback(a, &EntryView::Seek);
-  archive_read_set_callback_data(a, this);
+  // Fails when the engine is out of memory; opening without the data would crash it.
+  if (const int r = archive_read_set_callback_data(a, this); r != ARCHIVE_OK) return r;
   return archive_read_open1(a);
 }
 

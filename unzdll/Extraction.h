@@ -5,6 +5,7 @@
 // in EntryUnpack.cpp.
 
 #include <archive.h>
+#include <archive_entry.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,10 @@ struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
+struct ArchiveEntryFree {
+  void operator()(struct archive_entry* e) const { archive_entry_free(e); }
+};
+using ArchiveEntryPtr = std::unique_ptr<struct archive_entry, ArchiveEntryFree>;
 
 class Extraction final : public EntryUnpacker {
  public:
@@ -98,8 +103,9 @@ class Extraction final : public EntryUnpacker {
   // folder, an existing file that is kept.
   std::unique_ptr<Placement> Place(const ZipEntry& e);
   static ArchivePtr NewReader(const ZipEntry& e);
-  // The entry's header as the engine reads it; null after a refusal.
-  struct archive_entry* ReadOnlyHeader(const ZipEntry& e, EntryView& view, struct archive* a);
+  // The entry's header as the engine reads it, into `header`; null after a refusal.
+  struct archive_entry* ReadOnlyHeader(const ZipEntry& e, EntryView& view, struct archive* a,
+                                       struct archive_entry* header);
   // Unpacks into a new file, flushes and names it, or, on a worker, parks it with `place`.
   // Failed sets `why`, and `inData` when the engine failed on the entry's data (decompression,
   // CRC, authentication code) rather than the disk.

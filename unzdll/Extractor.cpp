@@ -91,9 +91,11 @@ int32_t Extraction::UnpackOnWorkers(unsigned workers) {
     jobs.push_back({Printable(e.name), e.uncompressedSize, groups[i], e.Encrypted()});
   }
   FlushPool flushes(kFlushThreads);
-  ParallelUnpack run(record_, cb_, std::move(jobs), workers);
+  // Declared before the pool, so they outlive it: the pool joins its workers, which use them, on
+  // its way out too.
   std::vector<std::unique_ptr<Extraction>> clones;
   std::vector<EntryUnpacker*> unpackers;
+  ParallelUnpack run(record_, cb_, std::move(jobs), workers);
   const std::size_t openFiles = OpenParkedFilesPerWorker(workers);
   for (unsigned w = 0; w < workers; ++w) {
     clones.push_back(std::make_unique<Extraction>(*this, run.WorkerCallbacks(w)));

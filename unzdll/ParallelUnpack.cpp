@@ -127,9 +127,9 @@ void ParallelUnpack::Finish(std::size_t job, bool ok) {
 }
 
 // Read under the lock, whose release by Finish makes the worker's messages visible here.
-bool ParallelUnpack::WaitDone(std::size_t job) {
+bool ParallelUnpack::WaitDone(std::size_t job, std::chrono::milliseconds atMost) {
   std::unique_lock<std::mutex> lock(mutex_);
-  doneChanged_.wait_for(lock, kProgressInterval, [&] { return logs_[job].done || stop_; });
+  doneChanged_.wait_for(lock, atMost, [&] { return logs_[job].done || stop_; });
   return logs_[job].done;
 }
 

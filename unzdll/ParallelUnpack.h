@@ -113,7 +113,7 @@ class ParallelUnpack {
   void Work(Worker& w, EntryUnpacker& unpacker);
   void WorkOn(Worker& w, EntryUnpacker& unpacker);
   void Finish(std::size_t job, bool ok);
-  bool WaitDone(std::size_t job);
+  bool WaitDone(std::size_t job, std::chrono::milliseconds atMost = kProgressInterval);
   void RunOnCaller(EntryUnpacker& onCaller, std::size_t job);
   void Deliver(std::size_t job);
   void ReportProgress(std::size_t job);

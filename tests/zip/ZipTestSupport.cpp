@@ -336,4 +336,6 @@ std::string WrongPasswordPassingTheCheck(const std::string& zip, const std::stri
   throw std::runtime_error("no wrong password passes the quick check");
 }
 
+std::string JoinZips(const std::vector<std::string>& zips) { return Join(zips); }
+
 }  // namespace k38::test

@@ -109,6 +109,9 @@ std::string MakeEncryptedZip(const std::vector<FixtureEntry>& entries, const std
 std::string MakeEncryptedZipPassedBy(const std::vector<FixtureEntry>& entries,
                                      const std::string& password, std::size_t index,
                                      const std::string& lucky);
+/// One archive of the entries of archives made by MakeZip or MakeEncryptedZip, in order (to mix
+/// plain and encrypted entries).
+std::string JoinZips(const std::vector<std::string>& zips);
 /// A password other than `right` that passes the quick check of every entry of `zip`.
 std::string WrongPasswordPassingTheCheck(const std::string& zip, const std::string& right);
 
