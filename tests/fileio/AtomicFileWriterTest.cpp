@@ -8,21 +8,15 @@
 #include <string>
 
 #include "AtomicFileWriter.h"
+#include "AtomicFileWriterTestText.h"
 #include "ScratchFolder.h"
 
 namespace k38::fileio {
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kOld = "[fltsim.0]\r\nsim=k38tc\r\n; kept for years\r\n";
-const std::string kNew = "[fltsim.0]\r\nsim=k38tc\r\n; kept for years\r\n\r\n[fltsim.1]\r\nk=v\r\n";
-
-int EntriesIn(const fs::path& folder) {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
-  return count;
-}
+using test::EntriesIn;
+using test::kNew;
+using test::kOld;
 
 // A writer that accepts `limit` bytes in all, then fails as a full disk would.
 FileWriteCalls FailingAtByte(std::size_t limit) {
