@@ -18,14 +18,28 @@ void SpaceEstimate::Add(const std::string& name, std::uint64_t size, bool replac
   const std::uint64_t room = RoomForFile(size, unit_);
   allAtOnce_ += room;
   largest_ = std::max(largest_, room);
-  std::uint64_t givenBack = 0;
-  FileIdentity old;
-  if (replaces && ReplaceableFile(destination_, name, givenBack, old) &&
-      credited_.insert({old.device, old.inode}).second) {
-    growth_ += room > givenBack ? room - givenBack : 0;
+  if (replaces) {
+    replacing_.push_back({name, room});
   } else {
     growth_ += room;
   }
+}
+
+// The look-ups wait until a run does not fit all at once: thousands of them on a slow disk
+// would hold up every run, and most runs go into a folder with room to spare.
+SpaceNeed SpaceEstimate::Need() {
+  for (const Replacing& r : replacing_) {
+    std::uint64_t givenBack = 0;
+    FileIdentity old;
+    if (ReplaceableFile(destination_, r.name, givenBack, old) &&
+        credited_.insert({old.device, old.inode}).second) {
+      growth_ += r.room > givenBack ? r.room - givenBack : 0;
+    } else {
+      growth_ += r.room;
+    }
+  }
+  replacing_.clear();
+  return {allAtOnce_, growth_ + largest_};
 }
 
 }  // namespace k38::fileio

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Folder.h"
 
@@ -38,14 +39,24 @@ class SpaceEstimate {
   /// however many new files share its name); anywhere else otherwise.
   void Add(const std::string& name, std::uint64_t size, bool replaces);
 
-  SpaceNeed Need() const { return {allAtOnce_, growth_ + largest_}; }
+  /// Known without looking at the folder: when it fits, nothing else needs to be known.
+  std::uint64_t AllAtOnce() const { return allAtOnce_; }
+
+  /// Looks up the old files (a call for each name) the first time.
+  SpaceNeed Need();
 
  private:
+  struct Replacing {
+    std::string name;
+    std::uint64_t room;
+  };
+
   const Folder& destination_;
   std::uint64_t unit_;
   std::uint64_t allAtOnce_ = 0;
   std::uint64_t growth_ = 0;
   std::uint64_t largest_ = 0;
+  std::vector<Replacing> replacing_;  // not looked up yet
   std::set<std::pair<std::uint64_t, std::uint64_t>> credited_;  // device and inode
 };
 

@@ -186,8 +186,8 @@ bool Extraction::Fits() {
     const TargetName t = MakeTargetName(e->name, KeepFolders());
     estimate.Add(t.file, e->uncompressedSize, Replace() && t.ok && t.folders.empty());
   }
+  if (estimate.AllAtOnce() <= free) return true;
   const fileio::SpaceNeed need = estimate.Need();
-  if (need.allAtOnce <= free) return true;
   inTurn_ = need.inTurn <= free;
   if (inTurn_) return true;
   cb_.Message(UNZ_MSG_ERROR, nullptr,

@@ -268,6 +268,7 @@ bool TZipMaster::FitsDestination() {
     estimate.Add(slash == std::string::npos ? e.name : e.name.substr(slash + 1), e.uncompressedSize,
                  replaces);
   }
+  if (estimate.AllAtOnce() <= free) return true;
   const fileio::SpaceNeed need = estimate.Need();
   const std::uint64_t needed = std::min(need.allAtOnce, need.inTurn);
   if (needed <= free) return true;
