@@ -3,7 +3,8 @@
 # Called by the other scripts; safe to run again. A minimal Debian has only its essential tools
 # (coreutils, grep, sed, find, diff, setpriv), so every other one a test or check runs is here,
 # such as git (the formatting check lists the files with it), python3 (the clang-tidy check) and
-# unzip (the package test reads the ZIP back).
+# unzip (the package test reads the ZIP back); and glibc's symbols (libc6-dbg), without which
+# ThreadSanitizer cannot name the glibc function its one suppression is about.
 set -euo pipefail
 
 k38_packages=(
@@ -16,6 +17,7 @@ k38_packages=(
   zip unzip
   git python3
   e2fsprogs
+  libc6-dbg
 )
 
 k38_missing=()
