@@ -56,7 +56,7 @@ class SpaceEstimate {
   std::uint64_t allAtOnce_ = 0;
   std::uint64_t growth_ = 0;
   std::uint64_t largest_ = 0;
-  std::vector<Replacing> replacing_;  // not looked up yet
+  std::vector<Replacing> replacing_;                            // not looked up yet
   std::set<std::pair<std::uint64_t, std::uint64_t>> credited_;  // device and inode
 };
 
