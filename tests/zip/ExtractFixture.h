@@ -21,16 +21,6 @@ inline std::string RandomBytes(std::size_t n, unsigned seed) {
   return s;
 }
 
-// Names in `folder` that start like our temporary files: what a run must never leave.
-inline std::vector<std::string> Leftovers(const fs::path& folder) {
-  std::vector<std::string> odd;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string n = e.path().filename().string();
-    if (n.rfind(".k38unz-", 0) == 0) odd.push_back(n);
-  }
-  return odd;
-}
-
 class ExtractFixture : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -26,16 +26,6 @@ int32_t KillAtFirstBlock(UnzCallbackData* d, void*) {
   return UNZ_REPLY_CONTINUE;
 }
 
-std::vector<std::string> Temporaries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string n = e.path().filename().string();
-    if (n.rfind(".k38unz-", 0) == 0) names.push_back(n);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class StaleTempFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +69,7 @@ TEST_F(StaleTempFiles, TheNextRunRemovesWhatKilledRunsLeft) {
   std::vector<std::string> left;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(KilledRun());
-    const std::vector<std::string> now = Temporaries(dest);
+    const std::vector<std::string> now = Leftovers(dest);
     ASSERT_EQ(now.size(), 1u)
         << "each killed run removed what the one before left, and left its own";
     EXPECT_TRUE(left.empty() || now != left);
@@ -97,7 +87,7 @@ TEST_F(StaleTempFiles, TheNextRunRemovesWhatKilledRunsLeft) {
   EXPECT_EQ(unz::RunExtraction(r), 1);
   std::vector<std::string> kept{".k38unz-999999999-dir", running, ".k38unz-notes"};
   std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(Temporaries(dest), kept) << "only the dead process's file went";
+  EXPECT_EQ(Leftovers(dest), kept) << "only the dead process's file went";
   EXPECT_TRUE(fs::is_regular_file(dest / "k38_t.bmp"));
 }
 

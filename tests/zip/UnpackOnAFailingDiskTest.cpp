@@ -57,15 +57,6 @@ std::int32_t Unpack(const fs::path& archive, const fs::path& dest, unsigned work
   return unpacked;
 }
 
-std::vector<std::string> HiddenFiles(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    const std::string n = e.path().filename().string();
-    if (n.rfind(".k38unz-", 0) == 0) names.push_back(n);
-  }
-  return names;
-}
-
 const std::string& IoError() {
   static const std::string text =
       fileio::FileError(std::make_error_code(std::errc::io_error)).Message();
@@ -135,7 +126,7 @@ TEST_P(FailingWriteOut, EveryFailedFileIsRefusedWithItsReasonAndNoneIsNamed) {
   EXPECT_EQ(heard.errors.size(), static_cast<std::size_t>(kFiles - sound))
       << "each refusal is an error, so the install is not called finished";
   EXPECT_EQ(disk.ReportedErrors(), kFiles - sound) << "each error was its file's, told once";
-  EXPECT_EQ(HiddenFiles(dest), std::vector<std::string>{});
+  EXPECT_EQ(Leftovers(dest), std::vector<std::string>{});
 }
 
 std::string RowName(const ::testing::TestParamInfo<FailingWriteOut::ParamType>& info) {

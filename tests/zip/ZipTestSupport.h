@@ -2,6 +2,7 @@
 // What the archive tests share: a scratch folder, a snapshot of a folder tree, a fake desktop,
 // archives made at run time, and where the corpus and the built libraries are.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -17,6 +18,18 @@
 namespace k38::test {
 
 namespace fs = std::filesystem;
+
+/// Names in `folder` that start like our temporary files, sorted: what a run must never leave
+/// but for another process's.
+inline std::vector<std::string> Leftovers(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind(".k38unz-", 0) == 0) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 /// The corpus folder with the ZIP archives, or empty when it is not there.
 fs::path ZipCorpus();
